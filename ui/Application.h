@@ -1,0 +1,156 @@
+// The application object, the screen, forms and the message routines.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/Controls.h"
+#include "ui/SysUtils.h"
+
+namespace ui {
+
+class TMainMenu;
+class TApplicationEvents;
+
+enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog, bsNone };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TPosition { poDesigned, poScreenCenter, poDefault };
+using TBorderIcons = unsigned;
+constexpr TBorderIcons biSystemMenu = 1, biMinimize = 2, biMaximize = 4;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner = nullptr);
+    ~TForm() override;
+    const char* ClassName() const override { return "TForm"; }
+
+    const String& Caption() const { return caption_; }
+    void SetCaption(const String& c) { caption_ = c; Changed(); }
+    // The client area is the window less its frame and menu bar; Width and Height are the
+    // outer size. ClientWidth/ClientHeight set the outer size from the client size.
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientWidth(int w);
+    void SetClientHeight(int h);
+    // Frame sizes used for outer/client conversions (a single border of 4 pixels each
+    // side, a caption bar of 19 and a menu bar of 19 when there is a menu).
+    int FrameWidth() const;
+    int FrameHeight() const;
+
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
+    TWindowState WindowState = TWindowState::wsNormal;
+    TPosition Position = TPosition::poDesigned;
+    TMainMenu* Menu = nullptr;
+    bool FormShowHint = false;  // hints on for the whole window (TControl::ShowHint reads it)
+    int MinWidth = 0, MaxWidth = 0;  // constraints, 0: none
+    TModalResult ModalResult = mrNone;
+
+    // Sets the outer geometry; raises OnResize when the size changed while shown.
+    void SetBounds(int left, int top, int width, int height) override;
+
+    TNotifyEvent OnResize, OnShow, OnCreate;
+
+    void Show();
+    void Hide();
+    // Shows modally; returns ModalResult.
+    TModalResult ShowModal();
+    // Closes the form (ends a modal showing; closing the main form ends the program).
+    void Close();
+    bool Showing() const { return showing_; }
+
+    // Width of text in the form's font (the canvas of the window).
+    int TextWidth(const String& text) const;
+
+    // Focus of the window.
+    TWinControl* ActiveControl() const { return active_; }
+    void SetActiveControl(TWinControl* c);  // the focused control's OnExit, then c's OnEnter
+    // Tab order walk, for the backends' Tab key.
+    void SelectNext(bool forward);
+
+    // Called by the backends when a window that was shown becomes visible or resized.
+    void DoShowEvents();
+    void DoResized(int width, int height);
+
+private:
+    String caption_;
+    bool showing_ = false;
+    TWinControl* active_ = nullptr;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    const char* ClassName() const override { return "TApplication"; }
+
+    void Initialize();
+    // Title: task-bar entry and caption of plain messages and error boxes. Until it is
+    // set, it is the executable's file name without folder and without everything from its
+    // first '.', lower case after its first letter.
+    String Title() const;
+    void SetTitle(const String& t) { title_ = t; titleSet_ = true; }
+    String ExeName;  // full path of the executable (from the system)
+
+    // Creates a form of class T, stores it in ref; the first one becomes the main form.
+    // The application owns it until it ends.
+    template <class T>
+    void CreateForm(T*& ref) {
+        auto form = std::make_unique<T>(this);
+        ref = form.get();
+        AdoptForm(std::move(form));
+    }
+    void AdoptForm(std::unique_ptr<TForm> form);
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until Terminate or the main form closes.
+    // An exception of the platform's family that leaves a handler is shown by
+    // ShowException and the loop goes on.
+    void Run();
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    void ProcessMessages();
+
+    // Error box: the message, with "." added when its last character comes after '.',
+    // captioned with the title, error icon, OK.
+    void ShowException(const std::exception& e);
+    // Runs a handler body and shows any platform exception that leaves it (used by the
+    // backends around every event they deliver).
+    template <class F>
+    void Guard(F&& f) {
+        try { f(); } catch (const Exception& e) { ShowException(e); }
+    }
+
+    int MessageBox(const String& text, const String& caption, int flags);
+
+    // Hint handling, used by TControl::HintToShow.
+    void DoShowHint(String& hint, bool& canShow, THintInfo& info);
+    void AddEvents(TApplicationEvents* e);
+    void RemoveEvents(TApplicationEvents* e);
+
+private:
+    String title_;
+    bool titleSet_ = false;
+    bool terminated_ = false;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    std::vector<TApplicationEvents*> events_;
+};
+
+class TScreen {
+public:
+    int Width() const;
+    int Height() const;
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor c);
+
+private:
+    TCursor cursor_ = crDefault;
+};
+
+extern TApplication* Application;  // the program's application object
+extern TScreen* Screen;
+
+// A plain OK message captioned with the application's title.
+void ShowMessage(const String& text);
+
+}  // namespace ui
