@@ -106,7 +106,7 @@ public:
     // An exception of the platform's family that leaves a handler is shown by
     // ShowException and the loop goes on.
     void Run();
-    void Terminate() { terminated_ = true; }
+    void Terminate();  // the loop stops once the running handler returns
     bool Terminated() const { return terminated_; }
     void ProcessMessages();
 

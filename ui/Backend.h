@@ -68,6 +68,8 @@ public:
 
     // Runs the message loop until TApplication::Terminate or the main form closes.
     virtual void RunLoop(TApplication& app) = 0;
+    // TApplication::Terminate was called: the loop ends once the running handler returns.
+    virtual void Quit() = 0;
     // Runs what is pending and returns; must be cheap when nothing is pending.
     virtual void ProcessMessages() = 0;
 

@@ -128,6 +128,8 @@ public:
     void AttachControl(TControl& control) override;
     void DetachControl(TControl& control) override;
     void RunLoop(TApplication& app) override;
+    void Quit() override { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
     void ProcessMessages() override;
     int MessageBox(const String& text, const String& caption, int flags) override;
     std::optional<String> RunFileDialog(TFileDialog& dialog, bool save) override;
@@ -155,6 +157,7 @@ private:
     std::vector<TCursor> cursorLog_;
     std::map<const TControl*, std::unique_ptr<View>> views_;
     Backend* previous_ = nullptr;
+    bool quit_ = false;
 };
 
 }  // namespace ui::headless
