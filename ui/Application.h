@@ -73,9 +73,12 @@ public:
     void DoResized(int width, int height);
 
 private:
+    friend class TControl;  // a control being destroyed gives up the focus
     String caption_;
     bool showing_ = false;
+    bool modal_ = false;
     TWinControl* active_ = nullptr;
+    TWinControl* leaving_ = nullptr;  // the control whose OnExit is running
 };
 
 class TApplication : public TComponent {

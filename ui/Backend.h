@@ -61,9 +61,12 @@ public:
     // Shows the form modally and returns once form.ModalResult is not mrNone or the form
     // was closed.
     virtual void RunModal(TForm& form) = 0;
-    // Builds a view for a control created after its form was shown.
+    // Builds a view for a control created after its form was shown. It is called from the
+    // TControl constructor: the object is not yet of its final class (a dynamic_cast to
+    // TStringGrid fails there), so a view must find out what it shows when it first draws.
     virtual void AttachControl(TControl& control) = 0;
-    // The control is being destroyed.
+    // The control is being destroyed (called from the TControl destructor; a form's from
+    // the TForm destructor). Afterwards the control no longer names the view.
     virtual void DetachControl(TControl& control) = 0;
 
     // Runs the message loop until TApplication::Terminate or the main form closes.

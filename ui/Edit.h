@@ -22,6 +22,9 @@ public:
     int MaxLength = 0;  // 0: no limit (characters)
     TEditCharCase CharCase = TEditCharCase::ecNormal;
     bool BorderStyleSingle = true;  // false: no border
+    // The single border takes 2 pixels on each side.
+    int ClientWidth() const override { return BorderStyleSingle ? Width() - 4 : Width(); }
+    int ClientHeight() const override { return BorderStyleSingle ? Height() - 4 : Height(); }
     bool AutoSelect = true;
     bool AutoSize = true;
 
@@ -51,6 +54,8 @@ public:
     void UserType(const String& text);
 
 private:
+    // A user edit: the new text with the caret at `caret`, then OnChange.
+    void Edited(String text, int caret);
     String text_;
     int selStart_ = 0, selLength_ = 0;
 };

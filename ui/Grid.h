@@ -144,6 +144,7 @@ private:
     bool editorOpen_ = false;
     String editorText_, editMask_, editorOpenedWith_;
     int editorCaret_ = 0;
+    bool editorSelected_ = false;  // the whole text is selected: a typed character replaces it
     bool updatingEditor_ = false;
 };
 

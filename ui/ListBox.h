@@ -8,6 +8,27 @@
 
 namespace ui {
 
+// The character buffer of a TStrings: one address range reserved up front and committed
+// step by step as it fills, so the characters never move and its slack stays below one
+// step (a growing vector would copy everything and keep up to its growth factor in slack).
+class LineChars {
+public:
+    LineChars() = default;
+    LineChars(const LineChars& other);
+    LineChars& operator=(const LineChars& other);
+    ~LineChars();
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return committed_; }  // bytes the buffer holds
+    const char* data() const { return base_; }
+    // False when the reserved range is full.
+    bool Append(const char* text, std::size_t n);
+    void clear() { size_ = 0; }
+
+private:
+    char* base_ = nullptr;
+    std::size_t size_ = 0, committed_ = 0, reserved_ = 0;
+};
+
 // Lines kept in one character buffer plus an offset per line (no allocation per line).
 class TStrings {
 public:
@@ -28,7 +49,7 @@ public:
     static constexpr std::size_t MaxBytes = 0xFFFFFFF0u;
 
 private:
-    std::vector<char> chars_;
+    LineChars chars_;
     std::vector<std::uint32_t> offsets_{0};  // offsets_[i]..offsets_[i+1] is line i
 };
 

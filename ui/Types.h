@@ -76,6 +76,28 @@ using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
                       ssDouble = 64;
 
+// The character a key types under the shift state (letters, upper case with Shift; digits;
+// space; backspace), or 0 for a key that types none.
+inline char TypedChar(Word key, TShiftState shift) {
+    if (shift & ssCtrl) return 0;
+    if (key >= 'A' && key <= 'Z') return static_cast<char>((shift & ssShift) ? key : key - 'A' + 'a');
+    if (key >= '0' && key <= '9' && !(shift & ssShift)) return static_cast<char>(key);
+    if (key == VK_SPACE) return ' ';
+    if (key == VK_BACK) return '\b';
+    return 0;
+}
+
+// The key (and shift state) that types the character, or 0 when no key of its own does.
+inline Word TypingKey(char c, TShiftState& shift) {
+    shift = 0;
+    if (c >= 'a' && c <= 'z') return static_cast<Word>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') { shift = ssShift; return static_cast<Word>(c); }
+    if (c >= '0' && c <= '9') return static_cast<Word>(c);
+    if (c == ' ') return VK_SPACE;
+    if (c == '\b') return VK_BACK;
+    return 0;
+}
+
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Screen cursors.

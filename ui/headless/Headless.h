@@ -15,6 +15,10 @@
 #include "ui/Backend.h"
 #include "ui/Grid.h"
 
+namespace ui {
+class TListBox;
+}
+
 namespace ui::headless {
 
 // A message box as it was shown.
@@ -60,7 +64,10 @@ public:
 
 private:
     friend class HeadlessBackend;
-    std::map<std::pair<int, int>, std::pair<TRect, int>> cells_;  // by rect origin
+    // Areas filled or inverted, each with its inversions since it was last filled, and the
+    // texts drawn, by the rectangle they were drawn into.
+    std::vector<std::pair<TRect, int>> areas_;
+    std::vector<std::pair<TRect, String>> texts_;
 };
 
 class HeadlessBackend : public Backend {

@@ -1,0 +1,40 @@
+#include "ui/Types.h"
+
+namespace ui {
+
+TColor ColorToRGB(TColor c) {
+    if ((c & clSystemColor) == 0) return c;
+    // The classic desktop palette, indexed by system colour number (0x00BBGGRR).
+    static constexpr TColor palette[] = {
+        0xC0C0C0,  //  0 scroll bar
+        0x808000,  //  1 desktop
+        0x800000,  //  2 active caption
+        0x808080,  //  3 inactive caption
+        0xC0C0C0,  //  4 menu
+        0xFFFFFF,  //  5 window
+        0x000000,  //  6 window frame
+        0x000000,  //  7 menu text
+        0x000000,  //  8 window text
+        0xFFFFFF,  //  9 caption text
+        0xC0C0C0,  // 10 active border
+        0xC0C0C0,  // 11 inactive border
+        0x808080,  // 12 application workspace
+        0x800000,  // 13 highlight
+        0xFFFFFF,  // 14 highlight text
+        0xC0C0C0,  // 15 button face
+        0x808080,  // 16 button shadow
+        0x808080,  // 17 grey text
+        0x000000,  // 18 button text
+        0xC0C0C0,  // 19 inactive caption text
+        0xFFFFFF,  // 20 button highlight
+        0x000000,  // 21 3-D dark shadow
+        0xC0C0C0,  // 22 3-D light
+        0x000000,  // 23 tooltip text
+        0xE1FFFF,  // 24 tooltip background
+    };
+    const unsigned index = static_cast<unsigned>(c) & 0xFFu;
+    if (index < sizeof palette / sizeof palette[0]) return palette[index];
+    return clBlack;
+}
+
+}  // namespace ui
