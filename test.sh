@@ -5,4 +5,5 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh asan
 cd build/asan
+export LSAN_OPTIONS="suppressions=$(cd ../.. && pwd)/tests/lsan.supp"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

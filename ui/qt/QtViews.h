@@ -1,0 +1,153 @@
+// The Qt side of the controls: one widget class per control kind, each of them the
+// control's view. A view draws from its control's state and hands real input to the
+// control's user-input entry points. Shared helpers: fonts, colours, text decoding, keys.
+#pragma once
+
+#include <QColor>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <string_view>
+
+#include "ui/Application.h"
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+
+class QKeyEvent;
+class QHelpEvent;
+class QPainter;
+
+namespace ui::qt {
+
+// The widget that shows the control (the window for a form), or null while it has none.
+QWidget* WidgetOf(const TControl& control);
+
+// --- look ---------------------------------------------------------------------------------
+
+// The Qt font for a platform font: fixed-pitch names get a fixed-pitch family whose lines
+// are three quarters of the pixel height (12 pixels for 16), others a sans family of the
+// pixel height.
+const QFont& MapFont(const TFont& font);
+QColor MapColor(TColor color);
+
+// Text of a control as Qt shows it: OEM fonts hold code page 866 bytes, others UTF-8.
+QString DecodeText(const TFont& font, std::string_view text);
+QString DecodeOem(std::string_view bytes);
+// The code page 866 byte of a character, or -1 when the code page has none.
+int EncodeOem(QChar c);
+
+// Classic 3-D frames: a raised or sunken bevel of one pixel, or the two-pixel field frame.
+void DrawBevel(QPainter& p, const QRect& r, bool raised);
+void DrawSunkenFrame(QPainter& p, const QRect& r);
+
+// --- input --------------------------------------------------------------------------------
+
+// Virtual-key code of a Qt key event (0 for a key without one).
+Word VirtualKey(const QKeyEvent& e);
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+// The character a key event delivers to a key-press handler in the font's encoding;
+// false when it delivers none.
+bool KeyChar(const QKeyEvent& e, const TFont& font, char& out);
+
+// Runs model code for an event coming from Qt: a platform exception shows in the
+// application's error box and the loop goes on.
+template <class F>
+void Guarded(F&& f) {
+    Application->Guard(std::forward<F>(f));
+}
+
+namespace detail {
+void Register(const TControl& control, QWidget* widget);
+void Unregister(const TControl& control, QWidget* widget);
+// The hint rule for a tool-tip event over the control's widget.
+void ShowHint(TControl& control, QWidget* widget, QHelpEvent* e);
+// Focus the user gave a widget (by mouse, Tab, window activation): tell the model.
+void UserFocused(TControl& control, QWidget* widget, Qt::FocusReason reason);
+// Focus the program gave a control: give its widget Qt focus without looping back.
+void ModelFocused(QWidget* widget);
+}  // namespace detail
+
+// Base of every control's widget: registers itself, is the control's view, places itself
+// at the control's geometry, and takes the hint and focus rules.
+template <class W>
+class ControlWidget : public W, public ControlView {
+public:
+    ControlWidget(TControl& control, QWidget* parent) : W(parent), control_(control) {
+        detail::Register(control, this);
+        control.View = this;
+        const bool focusable = dynamic_cast<TWinControl*>(&control) != nullptr;
+        this->setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+        Place();
+    }
+    ~ControlWidget() override {
+        if (control_.View == this) control_.View = nullptr;
+        detail::Unregister(control_, this);
+    }
+    ControlWidget(const ControlWidget&) = delete;
+    ControlWidget& operator=(const ControlWidget&) = delete;
+
+    void Changed() override {
+        Place();
+        Sync();
+        this->update();
+    }
+    void RefreshNow() override {
+        Place();
+        Sync();
+        this->repaint();
+    }
+    void FocusSet() override { detail::ModelFocused(this); }
+
+    TControl& Control() const { return control_; }
+
+protected:
+    // Copies the control's own state (caption, range, ...) into the widget.
+    virtual void Sync() {}
+
+    // Geometry, visibility, enabled state and font of the control.
+    void Place() {
+        const QRect r(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+        if (this->geometry() != r) this->setGeometry(r);
+        if (this->isVisibleTo(this->parentWidget()) != control_.Visible()) this->setVisible(control_.Visible());
+        if (this->testAttribute(Qt::WA_Disabled) == control_.Enabled()) this->setEnabled(control_.Enabled());
+        const QFont& f = MapFont(control_.Font());
+        if (this->font() != f) this->setFont(f);
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            detail::ShowHint(control_, this, static_cast<QHelpEvent*>(e));
+            return true;
+        }
+        return W::event(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        W::focusInEvent(e);
+        detail::UserFocused(control_, this, e->reason());
+    }
+
+    TControl& control_;
+};
+
+// Creates the widget for a control under parent (its parent control's widget).
+QWidget* CreateView(TControl& control, QWidget* parent);
+
+// The view factories of each kind, in their own files.
+QWidget* CreateLabelView(TControl& c, QWidget* parent);
+QWidget* CreateButtonView(TControl& c, QWidget* parent);
+QWidget* CreateSpeedButtonView(TControl& c, QWidget* parent);
+QWidget* CreateCheckBoxView(TControl& c, QWidget* parent);
+QWidget* CreateTrackBarView(TControl& c, QWidget* parent);
+QWidget* CreateProgressBarView(TControl& c, QWidget* parent);
+QWidget* CreatePanelView(TControl& c, QWidget* parent);
+QWidget* CreateImageView(TControl& c, QWidget* parent);
+QWidget* CreateMemoView(TControl& c, QWidget* parent);
+QWidget* CreateEditView(TControl& c, QWidget* parent);
+QWidget* CreateGridView(TControl& c, QWidget* parent);
+QWidget* CreateScrollBarView(TControl& c, QWidget* parent);
+QWidget* CreateListBoxView(TControl& c, QWidget* parent);
+
+}  // namespace ui::qt
