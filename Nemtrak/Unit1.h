@@ -1,0 +1,112 @@
+// The dump editor's only window TForm1: two dump lists side by side (the source and the
+// test subject, later its working copy), the three line fields, the transfer buttons and
+// the byte-range track bars.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/ListBox.h"
+
+// Bytes per dump line.
+constexpr int LineBytes = 16;
+// Characters of a LineWindow: 16 byte fields with the group separator (50), the gap (2)
+// and the text column (16).
+constexpr int LineWindowLength = 68;
+// The character Compare puts under every differing position.
+constexpr char MarkChar = '\x7F';
+
+// The characters of the 16-character array up to its first zero character (all 16 when
+// there is none). The view points into the array.
+std::string_view BufToStr(const char (&buffer)[LineBytes]);
+
+// The character a byte shows in the text column: itself for 0x21..0x80, '.' otherwise.
+char DisplayChar(std::uint8_t b);
+
+// Writes the DumpLine of the count (1..16) bytes read at the offset into out, which must
+// hold DumpLineCapacity characters, and returns its length. The bytes in buffer are
+// replaced by their display characters, as the listing's line buffer is.
+constexpr int DumpLineCapacity = 8 + 2 + LineBytes * 3 + 2 + 2 + LineBytes;
+int FormatDumpLine(char* out, std::uint32_t offset, char (&buffer)[LineBytes], int count);
+
+// The part of a dump line after its offset field (everything after its first '-'),
+// at most 68 characters.
+ui::String LineWindow(std::string_view dumpLine);
+
+// The working copy's name for a test subject: its folder, its name without extension,
+// "Edit", its extension.
+ui::String WorkingCopyName(const ui::String& subjectFileName);
+
+class TForm1 : public ui::TForm {
+public:
+    explicit TForm1(ui::TComponent* owner);
+    const char* ClassName() const override { return "TForm1"; }
+
+    // The controls. Panel1 comes before the controls standing on it, so that they are
+    // destroyed before it.
+    ui::TEdit Edit3;
+    ui::TEdit Edit4;
+    ui::TEdit Edit5;
+    ui::TCheckBox CheckBox1;
+    ui::TButton Button6;
+    ui::TCheckBox CheckBox2;
+    ui::TButton Button1;
+    ui::TButton Button2;
+    ui::TButton Button3;
+    ui::TPanel Panel1;
+    ui::TTrackBar TrackBar1;
+    ui::TTrackBar TrackBar2;
+    ui::TLabel Label3;
+    ui::TLabel Label4;
+    ui::TButton Button4;
+    ui::TButton Button5;
+    ui::TProgressBar ProgressBar1;
+    ui::TLabel Label1;
+    ui::TProgressBar ProgressBar2;
+    ui::TLabel Label2;
+    ui::TListBox ListBox1;
+    ui::TListBox ListBox2;
+    ui::TOpenDialog OpenDialog1;
+
+    // State shared by the handlers.
+    ui::String SourceFileName;   // full path of the source; set only by "Open"
+    ui::String SubjectFileName;  // full path of the test subject; set only by "Open"
+    ui::String EditFileName;     // full path of the working copy; set only by "Open"
+    bool SoundOn = true;         // tones after a comparison; follows CheckBox2
+    ui::TPoint CaretPos{0, 0};   // caret of the line editor Edit4, in pixels
+
+    // Handlers.
+    void Button1Click(ui::TObject* Sender);
+    void Button2Click(ui::TObject* Sender);
+    void Button3Click(ui::TObject* Sender);
+    void Button4Click(ui::TObject* Sender);
+    void Button5Click(ui::TObject* Sender);
+    void Button6Click(ui::TObject* Sender);
+    void ListBox1Click(ui::TObject* Sender);
+    void CheckBox2Click(ui::TObject* Sender);
+    void TrackBar1Change(ui::TObject* Sender);
+    void TrackBar2Change(ui::TObject* Sender);
+    void Edit4Change(ui::TObject* Sender);
+    void Edit4KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void Edit4KeyPress(ui::TObject* Sender, char& Key);
+    void Edit4KeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+
+    // Lists the file into the list box as dump lines, driving the progress bar, and lets
+    // the application process its messages after every line.
+    void ShowVorn(ui::TListBox& list, const ui::String& fileName, ui::TProgressBar& bar);
+    // Compares two line windows over positions 1..68, appends one mark per position to
+    // Edit5 and tells whether all positions are equal.
+    bool Compare(const ui::String& S1, const ui::String& S2);
+
+private:
+    void MakeWorkingCopy();
+};
+
+extern TForm1* Form1;
+
+// The program: initialises the application, creates Form1 and runs the message loop.
+int RunNemtrak();

@@ -1,0 +1,34 @@
+// The program as started: its only window, the message loop and the error box's title.
+#include "tests/support/nemtrak_fixture.h"
+
+namespace nemtrak_test {
+namespace {
+
+TEST(Program, RunsItsWindowWithTheExecutablesTitle) {
+    ui::headless::HeadlessBackend backend;
+    RecordingSystem system;
+    ScratchDir dir;
+    const std::string missing = dir / "missing.bin";
+    bool shown = false;
+    std::string caption;
+    backend.Session = [&] {
+        shown = Form1 && Form1->Showing();
+        caption = Form1->Caption();
+        backend.AnswerDialog(missing);
+        backend.Click(Form1->Button1);
+    };
+    EXPECT_EQ(RunNemtrak(), 0);
+
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(ui::Application->MainForm(), Form1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, "Nemtrak V1.1");
+    // No title was set: the box is captioned with the executable's name.
+    EXPECT_EQ(ui::Application->Title(), "nemtrak_tests");
+    ASSERT_EQ(backend.Boxes().size(), 1u);
+    EXPECT_EQ(backend.Boxes()[0].Caption, "nemtrak_tests");
+    EXPECT_EQ(backend.Boxes()[0].Text, "Cannot open file \"" + missing + "\". No such file or directory.");
+}
+
+}  // namespace
+}  // namespace nemtrak_test

@@ -1,0 +1,82 @@
+// Test bench of the dump editor: a headless user, a recording tone service, a scratch
+// folder and the window TForm1, shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Nemtrak/Unit1.h"
+#include "ui/Tone.h"
+#include "ui/headless/Headless.h"
+
+namespace nemtrak_test {
+
+// Tone services that record instead of sounding and take no time. The port log and the
+// sleeps share one log: "in 61", "out 43 B6", "sleep 70", "beep 300 70".
+class RecordingSystem : public ui::SystemServices {
+public:
+    RecordingSystem() { ui::SetSystemServices(this); }
+    ~RecordingSystem() override { ui::SetSystemServices(nullptr); }
+
+    int Platform = ui::VER_PLATFORM_WIN32_NT;
+    std::uint8_t Gate = 0;  // what port 0x61 reads
+    std::vector<std::string> Log;
+
+    int PlatformId() override { return Platform; }
+    bool Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
+    void Sleep(std::uint32_t ms) override;
+    std::uint8_t PortIn(std::uint16_t port) override;
+    void PortOut(std::uint16_t port, std::uint8_t value) override;
+};
+
+// A folder of its own, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes the bytes to a file of the folder and returns its full path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// n bytes of a fixed pseudo-random sequence.
+std::string RandomBytes(std::size_t n, unsigned seed);
+// Bytes from a list of values.
+std::string Bytes(std::initializer_list<int> values);
+
+std::vector<std::string> Lines(const ui::TListBox& list);
+
+// The dump lines of a file, laid out by a formatter of the tests' own.
+std::string ModelLine(std::uint32_t offset, const std::string& bytes);
+std::vector<std::string> ModelLines(const std::string& file);
+
+class NemtrakTest : public ::testing::Test {
+protected:
+    NemtrakTest();
+    ~NemtrakTest() override;
+
+    // "Open", with the answers of its two dialogs (nothing: cancelled).
+    void Open(const std::optional<std::string>& source, const std::optional<std::string>& subject);
+    // Lists the source and cancels the second dialog.
+    void OpenSource(const std::string& source) { Open(source, std::nullopt); }
+    // The texts of the error boxes shown so far.
+    std::vector<std::string> BoxTexts() const;
+
+    ui::headless::HeadlessBackend backend;
+    RecordingSystem system;
+    ScratchDir dir;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace nemtrak_test
