@@ -15,11 +15,15 @@ namespace ui::qt {
 
 namespace {
 
-QFont FixedFont(int lineHeight, bool bold) {
+// The fixed-pitch face of the dump fields: a line of lineHeight pixels and characters
+// `advance` pixels wide (the layouts count 5 pixels a character at a 16-pixel height),
+// the glyphs narrowed by the font's stretch to get there.
+QFont FixedFont(int lineHeight, int advance, bool bold) {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
     // The largest pixel size whose line fits the wanted line height.
     int size = lineHeight > 1 ? lineHeight : 1;
     for (; size > 1; --size) {
@@ -27,6 +31,10 @@ QFont FixedFont(int lineHeight, bool bold) {
         if (QFontMetrics(f).height() <= lineHeight) break;
     }
     f.setPixelSize(size);
+    for (int stretch = 100; stretch > 40; stretch -= 1) {
+        f.setStretch(stretch);
+        if (QFontMetrics(f).horizontalAdvance(QLatin1Char('0')) <= advance) break;
+    }
     return f;
 }
 
@@ -50,7 +58,7 @@ const QFont& MapFont(const TFont& font) {
     const auto key = std::make_tuple(fixed, px, font.Bold);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.emplace(key, fixed ? FixedFont(px * 3 / 4, font.Bold) : SansFont(px, font.Bold)).first;
+        it = cache.emplace(key, fixed ? FixedFont(px * 3 / 4, (px * 5 + 8) / 16, font.Bold) : SansFont(px, font.Bold)).first;
     return it->second;
 }
 
