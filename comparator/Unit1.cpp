@@ -1,0 +1,238 @@
+// TFormMain: the window's controls with their fixed properties and the binding of every
+// event to its handler.
+#include "comparator/Unit1.h"
+
+#include "comparator/Glyphs.h"
+#include "ui/SysUtils.h"
+
+using namespace ui;
+
+TFormMain* FormMain = nullptr;
+
+FileSide::FileSide(char letter, TStringGrid& grid, TEdit& nameField)
+    : Letter(letter), Grid(grid), NameField(nameField),
+      Buffer(std::make_unique<std::uint8_t[]>(PieceBufferSize)) {}
+
+std::int32_t HexValue(const String& text) { return StrToInt("0X" + text); }
+
+TFormMain::TFormMain(TComponent* owner)
+    : TForm(owner), MismatchWindow(std::make_unique<MismatchRecord[]>(WindowCapacity)) {
+    A.Other = &B;
+    B.Other = &A;
+    BuildWindow();
+    BindEvents();
+    ApplyLayout();
+}
+
+TFormMain::~TFormMain() {
+    // The streams stay open while the program runs; the end of the process (or of the
+    // window, in tests) closes them and writes out what their buffers still hold.
+    for (FileSide* side : {&A, &B})
+        if (side->Stream) std::fclose(side->Stream);
+}
+
+namespace {
+
+void SetupView(TStringGrid& g) {
+    g.SetColCount(17);
+    g.SetRowCount(10);
+    g.FixedCols = 1;
+    g.FixedRows = 1;
+    g.SetDefaultColWidth(20);
+    g.SetColWidths(0, 67);
+    g.DefaultRowHeight = 16;
+    g.Options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
+                goDrawFocusSelected | goEditing | goTabs;
+    g.ScrollBars = false;
+    g.SetColor(clBtnFace);
+}
+
+void SetupButton(TSpeedButton& b, int left, int top, const char* hint, TBitmap glyph,
+                 int numGlyphs = 1) {
+    b.SetBounds(left, top, 23, 22);
+    b.SetHint(hint);
+    b.Glyph = std::move(glyph);
+    b.NumGlyphs = numGlyphs;
+}
+
+}  // namespace
+
+void TFormMain::BuildWindow() {
+    Name = "FormMain";
+    SetCaption("Dovetta v2.20");
+    BorderStyle = TFormBorderStyle::bsSingle;
+    BorderIcons = biSystemMenu | biMinimize;
+    SetBounds(Left(), Top(), 625, 450);
+    MinWidth = 625;
+    MaxWidth = 625;
+    WindowState = TWindowState::wsMaximized;
+    Position = TPosition::poScreenCenter;
+    TFont font;
+    font.Name = "MS Sans Serif";
+    font.Height = -11;
+    font.Color = clWindowText;
+    SetFont(font);
+    SetColor(clBtnFace);
+    FormShowHint = true;
+    Menu = &MainMenu1;
+
+    Panel1.SetBounds(0, 1, 617, 2);
+    ProgressBar1.SetBounds(8, 16, 137, 16);
+    ProgressBar1.SetMin(0);
+    ProgressBar1.SetMax(1000);
+    ProgressBar1.Smooth = true;
+    Label1.SetBounds(8, 40, 0, 0);
+    Label1.SetCaption("Несовп:");
+    Label2.SetBounds(55, 40, 0, 0);
+    Label2.SetCaption("0");
+
+    SetupButton(SBsaveNesov, 8, 57, "Сохранить таблицу несовпадений", SaveGlyph());
+
+    StringGrid3.SetColCount(3);
+    StringGrid3.SetRowCount(19);
+    StringGrid3.FixedCols = 1;
+    StringGrid3.FixedRows = 1;
+    StringGrid3.SetDefaultColWidth(24);
+    StringGrid3.SetColWidths(0, 66);
+    StringGrid3.DefaultRowHeight = 16;
+    StringGrid3.Options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
+                          goRangeSelect | goDrawFocusSelected;
+    StringGrid3.ScrollBars = false;
+    StringGrid3.SetColor(clBtnFace);
+    StringGrid3.SetBounds(0, 85, 121, TableHeight);
+
+    ScrollBar2.Kind = TScrollBarKind::sbVertical;
+    ScrollBar2.PageSize = 0;
+    ScrollBar2.SetBounds(126, 85, 16, TableHeight);
+
+    Label3.SetBounds(152, 4, 0, 0);
+    Label3.SetCaption("файл \"A\" -");
+    for (TEdit* e : {&Edit1, &Edit2}) {
+        e->ReadOnly = true;
+        e->BorderStyleSingle = false;
+        e->AutoSize = false;
+    }
+    Edit1.SetBounds(205, 4, 383, 14);
+
+    SetupButton(SBopenA, 152, 24, "Открыть файл \"A\"", OpenGlyph());
+    SetupButton(SBsaveA, 152, 48, "Сохранить файл \"A\"", SaveGlyph());
+    SetupButton(SBfindA, 152, 72, "Найти последовательность", FindGlyph());
+    SetupButton(SBgotoA, 152, 96, "Переход по адресу...", GotoGlyph(), 2);
+    SetupButton(SBsaveSelectA, 152, 120, "Сохранить выделенный фрагмент", SaveSelectGlyph());
+
+    SetupView(StringGrid1);
+    StringGrid1.SetBounds(180, 24, 408, ViewHeight);
+    ScrollBar1.Kind = TScrollBarKind::sbVertical;
+    ScrollBar1.PageSize = 0;
+    ScrollBar1.SetBounds(593, 24, 16, GridBTop + ViewHeight - 24);
+
+    Label4.SetBounds(152, GridBTop - 20, 0, 0);
+    Label4.SetCaption("файл \"B\" -");
+    Edit2.SetBounds(205, GridBTop - 20, 383, 14);
+    SetupButton(SBopenB, 152, GridBTop, "Открыть файл \"B\"", OpenGlyph());
+    SetupButton(SBsaveB, 152, GridBTop + 24, "Сохранить файл \"B\"", SaveGlyph());
+    SetupButton(SBfindB, 152, GridBTop + 48, "Найти последовательность", FindGlyph());
+    SetupButton(SBgotoB, 152, GridBTop + 72, "Переход по адресу...", GotoGlyph(), 2);
+    SetupButton(SBsaveSelectB, 152, GridBTop + 96, "Сохранить выделенный фрагмент",
+                SaveSelectGlyph());
+    SetupView(StringGrid2);
+    StringGrid2.SetBounds(180, GridBTop, 408, ViewHeight);
+
+    // Tab order.
+    TWinControl* order[] = {&StringGrid1, &ScrollBar1, &StringGrid2, &StringGrid3, &ScrollBar2,
+                            &Panel1,      &ProgressBar1, &Edit1,     &Edit2};
+    for (int i = 0; i < 9; ++i) order[i]->TabOrder = i;
+
+    OpenDialog1.Filter = "все файлы|*.*";
+    OpenDialog1.Options = ofHideReadOnly | ofEnableSizing;
+    SaveDialog1.Filter = "";
+    SaveDialog1.Options =
+        ofOverwritePrompt | ofCreatePrompt | ofFileMustExist | ofHideReadOnly | ofEnableSizing;
+
+    MenuFile_A.Caption = "Файл \"A\"";
+    MenuOpenFile_A.Caption = "Открыть файл";
+    MenuSave_A.Caption = "Сохранить...";
+    MenuSave_A_as.Caption = "Сохранить как ...";
+    N1.Caption = "-";
+    N2.Caption = "Выход";
+    MenuFile_A.Add(MenuOpenFile_A).Add(MenuSave_A).Add(MenuSave_A_as).Add(N1).Add(N2);
+    MenuFile1.Caption = "Файл \"B\"";
+    MenuOpenFile_B.Caption = "Открыть файл";
+    MenuSave_B.Caption = "Сохранить...";
+    MenuSave_B_as.Caption = "Сохранить как...";
+    MenuLine2.Caption = "-";
+    MenuExit.Caption = "Выход";
+    MenuFile1.Add(MenuOpenFile_B).Add(MenuSave_B).Add(MenuSave_B_as).Add(MenuLine2).Add(MenuExit);
+    MenuAbout1.Caption = "O программе";  // Latin O
+    MenuHelp.Caption = "Помощь";
+    MenuLine3.Caption = "-";
+    MenuAbout2.Caption = "О программе";  // Cyrillic О
+    MenuAbout1.Add(MenuHelp).Add(MenuLine3).Add(MenuAbout2);
+    MainMenu1.Add(MenuFile_A).Add(MenuFile1).Add(MenuAbout1);
+}
+
+void TFormMain::BindEvents() {
+    OnResize = Bind(this, &TFormMain::FormResize);
+
+    SBopenA.OnClick = Bind(this, &TFormMain::SBopenAClick);
+    SBsaveA.OnClick = Bind(this, &TFormMain::SBsaveAClick);
+    SBfindA.OnClick = Bind(this, &TFormMain::SBfindAClick);
+    SBgotoA.OnClick = Bind(this, &TFormMain::SBgotoAClick);
+    SBsaveSelectA.OnClick = Bind(this, &TFormMain::SBsaveSelectAClick);
+    SBopenB.OnClick = Bind(this, &TFormMain::SBopenBClick);
+    SBsaveB.OnClick = Bind(this, &TFormMain::SBsaveBClick);
+    SBfindB.OnClick = Bind(this, &TFormMain::SBfindBClick);
+    SBgotoB.OnClick = Bind(this, &TFormMain::SBgotoBClick);
+    SBsaveSelectB.OnClick = Bind(this, &TFormMain::SBsaveSelectBClick);
+    SBsaveNesov.OnClick = Bind(this, &TFormMain::SBsaveNesovClick);
+
+    StringGrid1.OnKeyDown = Bind(this, &TFormMain::StringGrid1KeyDown);
+    StringGrid1.OnKeyUp = Bind(this, &TFormMain::StringGrid1KeyUp);
+    StringGrid1.OnEnter = Bind(this, &TFormMain::StringGrid1Enter);
+    StringGrid1.OnDrawCell = Bind(this, &TFormMain::StringGrid1DrawCell);
+    StringGrid1.OnClick = Bind(this, &TFormMain::StringGrid1Click);
+    StringGrid1.OnExit = Bind(this, &TFormMain::StringGrid1Exit);
+    StringGrid1.OnGetEditMask = Bind(this, &TFormMain::StringGrid1GetEditMask);
+    StringGrid1.OnGetEditText = Bind(this, &TFormMain::StringGrid1GetEditText);
+    StringGrid1.OnSetEditText = Bind(this, &TFormMain::StringGrid1SetEditText);
+    StringGrid1.OnSelectCell = Bind(this, &TFormMain::StringGrid1SelectCell);
+
+    StringGrid2.OnKeyDown = Bind(this, &TFormMain::StringGrid2KeyDown);
+    StringGrid2.OnKeyUp = Bind(this, &TFormMain::StringGrid2KeyUp);
+    StringGrid2.OnEnter = Bind(this, &TFormMain::StringGrid2Enter);
+    StringGrid2.OnDrawCell = Bind(this, &TFormMain::StringGrid2DrawCell);
+    StringGrid2.OnClick = Bind(this, &TFormMain::StringGrid2Click);
+    StringGrid2.OnExit = Bind(this, &TFormMain::StringGrid2Exit);
+    StringGrid2.OnGetEditMask = Bind(this, &TFormMain::StringGrid2GetEditMask);
+    StringGrid2.OnGetEditText = Bind(this, &TFormMain::StringGrid2GetEditText);
+    StringGrid2.OnSetEditText = Bind(this, &TFormMain::StringGrid2SetEditText);
+    StringGrid2.OnSelectCell = Bind(this, &TFormMain::StringGrid2SelectCell);
+
+    StringGrid3.OnKeyDown = Bind(this, &TFormMain::StringGrid3KeyDown);
+    StringGrid3.OnEnter = Bind(this, &TFormMain::StringGrid3Enter);
+    StringGrid3.OnExit = Bind(this, &TFormMain::StringGrid3Exit);
+    StringGrid3.OnClick = Bind(this, &TFormMain::StringGrid3Click);
+    StringGrid3.OnMouseUp = Bind(this, &TFormMain::StringGrid3MouseUp);
+    StringGrid3.OnDblClick = Bind(this, &TFormMain::StringGrid3DblClick);
+
+    ScrollBar1.OnEnter = Bind(this, &TFormMain::ScrollBar1Enter);
+    ScrollBar1.OnScroll = Bind(this, &TFormMain::ScrollBar1Scroll);
+    ScrollBar2.OnEnter = Bind(this, &TFormMain::ScrollBar2Enter);
+    ScrollBar2.OnScroll = Bind(this, &TFormMain::ScrollBar2Scroll);
+
+    OpenDialog1.OnCanClose = Bind(this, &TFormMain::OpenDialog1CanClose);
+    OpenDialog1.OnClose = Bind(this, &TFormMain::OpenDialog1Close);
+    SaveDialog1.OnCanClose = Bind(this, &TFormMain::SaveDialog1CanClose);
+    ApplicationEvents1.OnShowHint = Bind(this, &TFormMain::ApplicationEvents1ShowHint);
+
+    MenuOpenFile_A.OnClick = Bind(this, &TFormMain::SBopenAClick);
+    MenuSave_A.OnClick = Bind(this, &TFormMain::SBsaveAClick);
+    MenuSave_A_as.OnClick = Bind(this, &TFormMain::MenuSave_A_asClick);
+    N2.OnClick = Bind(this, &TFormMain::MenuExitClick);
+    MenuOpenFile_B.OnClick = Bind(this, &TFormMain::SBopenBClick);
+    MenuSave_B.OnClick = Bind(this, &TFormMain::SBsaveBClick);
+    MenuSave_B_as.OnClick = Bind(this, &TFormMain::MenuSave_B_asClick);
+    MenuExit.OnClick = Bind(this, &TFormMain::MenuExitClick);
+    MenuHelp.OnClick = Bind(this, &TFormMain::MenuHelpClick);
+    MenuAbout2.OnClick = Bind(this, &TFormMain::MenuAbout2Click);
+}

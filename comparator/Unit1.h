@@ -1,0 +1,284 @@
+// The comparator's main window: two hexadecimal views of files "A" and "B" that move
+// together, the mismatch table at the left, and the state both files share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/Dialogs.h"
+#include "ui/Edit.h"
+#include "ui/Grid.h"
+#include "ui/ScrollBar.h"
+
+// Length of one piece of every whole-file scan, copy and search.
+constexpr std::int32_t ChunkSize = 524288;
+// Length of each side's piece buffer.
+constexpr std::int32_t PieceBufferSize = ChunkSize + 712;
+// Largest file length that can be opened.
+constexpr std::int32_t MaxOpenSize = 2147483600;
+// Rows the table cache has room for (more than any layout's table rows).
+constexpr int TableCacheRows = 50;
+
+// One difference of the two files.
+struct MismatchRecord {
+    std::int32_t Address = 0;
+    std::int32_t ByteA = 0;
+    std::int32_t ByteB = 0;
+    bool operator==(const MismatchRecord&) const = default;
+};
+
+// One pending edit of a view cell.
+struct EditRecord {
+    std::int32_t Address = 0;
+    std::int32_t OldValue = 0;
+    std::int32_t NewValue = 0;
+    bool operator==(const EditRecord&) const = default;
+};
+
+// Everything that belongs to one of the two files. There is one for "A" and one for "B";
+// every handler of a view is written once and given its side.
+struct FileSide {
+    FileSide(char letter, ui::TStringGrid& grid, ui::TEdit& nameField);
+    FileSide(const FileSide&) = delete;
+    FileSide& operator=(const FileSide&) = delete;
+
+    // A side is open while its name field is not empty.
+    bool IsOpen() const { return !NameField.Text().empty(); }
+
+    const char Letter;          // 'A' or 'B'
+    ui::TStringGrid& Grid;      // StringGrid1 / StringGrid2
+    ui::TEdit& NameField;       // Edit1 / Edit2 (the file's name lives only there)
+    FileSide* Other = nullptr;  // the twin
+
+    std::FILE* Stream = nullptr;  // "rb" for a read-only file, else "r+b"
+    int Handle = 0;               // descriptor of Stream
+    std::int32_t Size = 0;
+    std::int32_t Attributes = 0;  // bit 0: read-only; -1 when they could not be read
+    std::unique_ptr<std::uint8_t[]> Buffer;  // PieceBufferSize bytes, allocated once
+    std::int32_t FirstByte = 0;   // byte at offset 0
+    std::int32_t LastByte = 0;    // byte at offset CompareLength - 1
+    std::int32_t Rows = 9;        // data rows of the view
+    std::int32_t TopRow = 0;      // ScrollBar1's position as last applied by it
+
+    // Cell editing and the pending-edit log.
+    bool Modified = false;
+    bool Editing = false;
+    std::int32_t TypedLen = 0;
+    std::int32_t EditCol = 0, EditRow = 0;
+    std::int32_t EditAddr = 0;
+    std::int32_t OldValue = 0, NewValue = 0;
+    std::int32_t PendingCount = 0;
+    std::array<EditRecord, 101> EditLog{};
+    ui::String OldCellText, OldHex, NewCellText;
+
+    // Row selection for saving a fragment.
+    bool Selecting = false;
+    bool SelectionMade = false;
+    std::int32_t SelStart = 0, SelEnd = 0, SelLen = 0;
+    std::int32_t SelAnchorRow = 0;
+
+    ui::String SaveName;
+    std::int32_t GotoFor = 0;
+    std::int32_t SearchIn = 0;
+
+    // Drawing bookkeeping of the view: the last cell drawn (row-major index) and whether
+    // the drawing under way has already repainted the other view.
+    int LastDrawnCell = -1;
+    bool OtherRepainted = false;
+};
+
+class TFormMain : public ui::TForm {
+public:
+    explicit TFormMain(ui::TComponent* owner);
+    ~TFormMain() override;
+    const char* ClassName() const override { return "TFormMain"; }
+
+    // --- controls ---------------------------------------------------------------------
+    ui::TPanel Panel1{this};
+    ui::TProgressBar ProgressBar1{this};
+    ui::TLabel Label1{this};
+    ui::TLabel Label2{this};
+    ui::TSpeedButton SBsaveNesov{this};
+    ui::TStringGrid StringGrid3{this};
+    ui::TScrollBar ScrollBar2{this};
+    ui::TLabel Label3{this};
+    ui::TEdit Edit1{this};
+    ui::TSpeedButton SBopenA{this};
+    ui::TSpeedButton SBsaveA{this};
+    ui::TSpeedButton SBfindA{this};
+    ui::TSpeedButton SBgotoA{this};
+    ui::TSpeedButton SBsaveSelectA{this};
+    ui::TStringGrid StringGrid1{this};
+    ui::TScrollBar ScrollBar1{this};
+    ui::TLabel Label4{this};
+    ui::TEdit Edit2{this};
+    ui::TSpeedButton SBopenB{this};
+    ui::TSpeedButton SBsaveB{this};
+    ui::TSpeedButton SBfindB{this};
+    ui::TSpeedButton SBgotoB{this};
+    ui::TSpeedButton SBsaveSelectB{this};
+    ui::TStringGrid StringGrid2{this};
+
+    ui::TOpenDialog OpenDialog1{this};
+    ui::TSaveDialog SaveDialog1{this};
+    ui::TApplicationEvents ApplicationEvents1{this};
+
+    ui::TMainMenu MainMenu1{this};
+    ui::TMenuItem MenuFile_A{this}, MenuOpenFile_A{this}, MenuSave_A{this}, MenuSave_A_as{this},
+        N1{this}, N2{this};
+    ui::TMenuItem MenuFile1{this}, MenuOpenFile_B{this}, MenuSave_B{this}, MenuSave_B_as{this},
+        MenuLine2{this}, MenuExit{this};
+    ui::TMenuItem MenuAbout1{this}, MenuHelp{this}, MenuLine3{this}, MenuAbout2{this};
+
+    // --- state ------------------------------------------------------------------------
+    FileSide A{'A', StringGrid1, Edit1};
+    FileSide B{'B', StringGrid2, Edit2};
+
+    // Layout chosen from the screen height.
+    std::int32_t FormHeight = 450;
+    std::int32_t GridBTop = 221;
+    std::int32_t ViewHeight = 174;
+    std::int32_t TableHeight = 327;
+    std::int32_t TableRows = 18;
+
+    const std::int32_t WindowCapacity = 100000;
+    const std::int32_t MaxPendingEdits = 100;
+
+    std::int32_t CompareLength = 0;
+    std::int32_t MaxFileSize = 0;
+    std::int32_t ScrollRows1 = 0;
+    std::int32_t MismatchCount = 0;
+    std::int32_t TableFill = 0;
+    std::int32_t ScanPos = 0;
+    std::int32_t ChunkLen = 512;
+    std::int32_t SaveChunkLenB = 512;
+    bool CellEmpty = false;
+    bool WindowHit = false;
+    std::int32_t TableCursor = 0;
+    std::int32_t TableScrollPos = 0;
+    std::int32_t TableScrollCalc = 0;
+    ui::String DialogFileName;
+    std::FILE* SaveFile = nullptr;
+    std::FILE* ReportFile = nullptr;
+
+    // The differences around the table's rows: WindowCapacity records, allocated once.
+    std::unique_ptr<MismatchRecord[]> MismatchWindow;
+    // The records of the table's rows, TableCache[1] .. TableCache[TableRows].
+    std::array<MismatchRecord, TableCacheRows + 1> TableCache{};
+
+    // Progress of the long work under way.
+    std::int32_t ProgressStep = 0;
+    std::int32_t ProgressCount = 0;
+
+    // --- window -----------------------------------------------------------------------
+    void FormResize(ui::TObject* Sender);
+    void ApplicationEvents1ShowHint(ui::String& HintStr, bool& CanShow, ui::THintInfo& HintInfo);
+    void OpenDialog1CanClose(ui::TObject* Sender, bool& CanClose);
+    void SaveDialog1CanClose(ui::TObject* Sender, bool& CanClose);
+    void OpenDialog1Close(ui::TObject* Sender);
+    void MenuExitClick(ui::TObject* Sender);
+
+    // --- opening and the comparison ---------------------------------------------------
+    void SBopenAClick(ui::TObject* Sender);
+    void SBopenBClick(ui::TObject* Sender);
+    void LoadViewRows(FileSide& side, std::int32_t top);
+
+    // --- views ------------------------------------------------------------------------
+    void StringGrid1KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void StringGrid2KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void StringGrid1KeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void StringGrid2KeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void ScrollBar1Scroll(ui::TObject* Sender, ui::TScrollCode ScrollCode, int& ScrollPos);
+    void StringGrid1Enter(ui::TObject* Sender);
+    void StringGrid2Enter(ui::TObject* Sender);
+    void ScrollBar1Enter(ui::TObject* Sender);
+    void StringGrid1DrawCell(ui::TObject* Sender, int ACol, int ARow, ui::TRect Rect,
+                             ui::TGridDrawState State);
+    void StringGrid2DrawCell(ui::TObject* Sender, int ACol, int ARow, ui::TRect Rect,
+                             ui::TGridDrawState State);
+    void ClearSelection(ui::TStringGrid& grid);
+
+    // --- cell editing -----------------------------------------------------------------
+    void StringGrid1Click(ui::TObject* Sender);
+    void StringGrid2Click(ui::TObject* Sender);
+    void StringGrid1Exit(ui::TObject* Sender);
+    void StringGrid2Exit(ui::TObject* Sender);
+    void StringGrid1GetEditMask(ui::TObject* Sender, int ACol, int ARow, ui::String& Value);
+    void StringGrid2GetEditMask(ui::TObject* Sender, int ACol, int ARow, ui::String& Value);
+    void StringGrid1GetEditText(ui::TObject* Sender, int ACol, int ARow, ui::String& Value);
+    void StringGrid2GetEditText(ui::TObject* Sender, int ACol, int ARow, ui::String& Value);
+    void StringGrid1SetEditText(ui::TObject* Sender, int ACol, int ARow, const ui::String& Value);
+    void StringGrid2SetEditText(ui::TObject* Sender, int ACol, int ARow, const ui::String& Value);
+    void StringGrid1SelectCell(ui::TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void StringGrid2SelectCell(ui::TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void FinishCellEdit(FileSide& side);
+
+    // --- committing -------------------------------------------------------------------
+    void CommitPendingEdits();
+    void AskSaveChangesA();
+    void AskSaveChangesB();
+    void SBsaveAClick(ui::TObject* Sender);
+    void SBsaveBClick(ui::TObject* Sender);
+
+    // --- mismatch table ---------------------------------------------------------------
+    void StringGrid3KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void StringGrid3Enter(ui::TObject* Sender);
+    void StringGrid3Exit(ui::TObject* Sender);
+    void StringGrid3Click(ui::TObject* Sender);
+    void StringGrid3MouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift,
+                            int X, int Y);
+    void StringGrid3DblClick(ui::TObject* Sender);
+    void ScrollBar2Enter(ui::TObject* Sender);
+    void ScrollBar2Scroll(ui::TObject* Sender, ui::TScrollCode ScrollCode, int& ScrollPos);
+
+    // --- saved files, go-to, search, about --------------------------------------------
+    void MenuSave_A_asClick(ui::TObject* Sender);
+    void MenuSave_B_asClick(ui::TObject* Sender);
+    void SBsaveSelectAClick(ui::TObject* Sender);
+    void SBsaveSelectBClick(ui::TObject* Sender);
+    void SBsaveNesovClick(ui::TObject* Sender);
+    void SBgotoAClick(ui::TObject* Sender);
+    void SBgotoBClick(ui::TObject* Sender);
+    void SBfindAClick(ui::TObject* Sender);
+    void SBfindBClick(ui::TObject* Sender);
+    void MenuHelpClick(ui::TObject* Sender);
+    void MenuAbout2Click(ui::TObject* Sender);
+
+    // --- long work --------------------------------------------------------------------
+    // Starts the progress of work over `length` bytes.
+    void ProgressBegin(std::int32_t length);
+    // Bytes still to go before the bar's next step.
+    std::int32_t ProgressToNextStep() const;
+    // Counts `bytes` processed; the bar steps (and repaints) exactly where counting byte
+    // by byte would step it.
+    void ProgressAdvance(std::int32_t bytes);
+    void ProgressEnd();
+
+private:
+    void BuildWindow();
+    void BindEvents();
+    void ApplyLayout();
+
+    void OpenSide(FileSide& side);
+    void CompareFiles();
+    void ComparePiece(std::int64_t base, std::int32_t from, std::int32_t to);
+    void AddMismatch(std::int64_t address, std::uint8_t byteA, std::uint8_t byteB);
+    void AskSaveChanges(FileSide& side);
+
+    void ViewKeyDown(FileSide& side, ui::Word key);
+    void ViewKeyUp(FileSide& side, ui::TShiftState shift);
+    void ViewEnter(FileSide& side);
+    void ViewDrawCell(FileSide& side, int col, int row);
+    bool SelectionAddress(FileSide& side, int row, std::int32_t& address) const;
+
+    bool repaintingOther_ = false;
+};
+
+extern TFormMain* FormMain;
+
+// Reads a cell or field text as hexadecimal ("0X" put in front).
+std::int32_t HexValue(const ui::String& text);

@@ -1,0 +1,240 @@
+// The comparator's real window offscreen: laid out for the screen, two files opened
+// through the file dialog, the views moved by the scroll bar, and a grab that shows the
+// differing bytes inverted in exactly their cells.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "comparator/Unit1.h"
+#include "ui/qt/QtBackend.h"
+#include "ui/qt/QtViews.h"
+
+using namespace ui;
+
+// Fontconfig keeps a cache it never frees; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+void InstallOnce() {
+    static int argc = 1;
+    static char name[] = "qt_comparator_window_test";
+    static char* argv[] = {name, nullptr};
+    static const bool installed = [] {
+        qt::InstallQtBackend(argc, argv);
+        return true;
+    }();
+    (void)installed;
+}
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void Click(QWidget* w, QPoint p) {
+    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+    const QPointF local(p), global(w->mapToGlobal(p));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// Answers the next file dialog with the path once its modal loop shows it.
+void AnswerFileDialog(const QString& path) {
+    QTimer::singleShot(0, [path] {
+        if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            fd->selectFile(path);
+            QMetaObject::invokeMethod(fd, "accept");
+        } else {
+            AnswerFileDialog(path);
+        }
+    });
+}
+
+QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+class ComparatorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallOnce();
+        Application->SetTitle("comparator");
+        ASSERT_TRUE(dir.isValid());
+        form = std::make_unique<TFormMain>(nullptr);
+        form->Show();
+        Pump();
+        window = qt::WidgetOf(*form);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { form.reset(); }
+
+    QString Write(const char* name, const std::string& bytes) {
+        const QString path = dir.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    void Open(TSpeedButton& button, const QString& path) {
+        AnswerFileDialog(path);
+        QWidget* w = qt::WidgetOf(button);
+        ASSERT_NE(w, nullptr);
+        Click(w, QPoint(w->width() / 2, w->height() / 2));
+        Pump();
+    }
+
+    // A cell's rectangle in the window's pixels.
+    QRect CellRect(const TStringGrid& g, int col, int row) {
+        const TRect r = g.CellRect(col, row);
+        return QRect(qt::WidgetOf(g)->mapTo(window, QPoint(2 + r.Left, 2 + r.Top)), QSize(r.Width(), r.Height()));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TFormMain> form;
+    QWidget* window = nullptr;
+};
+
+std::string Pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 7 + 1);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ComparatorWindowTest, OpensTwoFilesThroughTheDialogAndShowsThem) {
+    const int h = Screen->Height();
+    const int rows = h >= 768 ? 17 : h >= 600 ? 12 : 9;
+    EXPECT_EQ(form->A.Rows, rows);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Dovetta v2.20"));
+    EXPECT_EQ(window->width(), form->ClientWidth());
+    EXPECT_EQ(qt::WidgetOf(form->StringGrid2)->mapTo(window, QPoint(0, 0)).x(), form->StringGrid2.Left());
+
+    std::string a = Pattern(40), b = a;
+    b[3] = char(~b[3]);
+    const QString pathA = Write("a.bin", a), pathB = Write("b.bin", b);
+    Open(form->SBopenA, pathA);
+    Open(form->SBopenB, pathB);
+    EXPECT_EQ(form->Edit1.Text(), pathA.toStdString());
+    EXPECT_EQ(form->Edit2.Text(), pathB.toStdString());
+    EXPECT_EQ(form->Label2.Caption(), "1");
+    EXPECT_EQ(form->StringGrid3.Cells(0, 1), "00000003");
+    EXPECT_EQ(form->StringGrid1.Cells(9, 3), "");  // past the end of 40 bytes
+
+    const QImage shot = Grab(window);
+    ASSERT_TRUE(shot.save(QDir::current().filePath("comparator_window.png")));
+    // The byte cells of the file hold drawn text; cells past its end are plain.
+    auto inked = [&](const QRect& r) {
+        std::set<QRgb> colours;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) colours.insert(shot.pixel(x, y) & 0xFFFFFF);
+        return colours.size() > 1;
+    };
+    EXPECT_TRUE(inked(CellRect(form->StringGrid1, 1, 1)));
+    EXPECT_TRUE(inked(CellRect(form->StringGrid2, 8, 3)));
+    EXPECT_FALSE(inked(CellRect(form->StringGrid1, 9, 3)));
+    EXPECT_TRUE(inked(CellRect(form->StringGrid3, 0, 1)));
+}
+
+TEST_F(ComparatorWindowTest, ScrollBarClicksMoveBothViews) {
+    const std::string a = Pattern(0x4000), b = Pattern(0x4000);
+    Open(form->SBopenA, Write("a.bin", a));
+    Open(form->SBopenB, Write("b.bin", b));
+    auto* bar = qobject_cast<QScrollBar*>(qt::WidgetOf(form->ScrollBar1));
+    ASSERT_NE(bar, nullptr);
+
+    Click(bar, QPoint(bar->width() / 2, bar->height() - 4));  // the down arrow
+    Pump();
+    EXPECT_EQ(form->ScrollBar1.Position(), 1);
+    EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000010");
+    EXPECT_EQ(form->StringGrid2.Cells(0, 1), "00000010");
+
+    Click(bar, QPoint(bar->width() / 2, bar->height() - 40));  // the track below the thumb
+    Pump();
+    const int pos = form->ScrollBar1.Position();
+    EXPECT_EQ(pos, 1 + form->A.Rows);
+    EXPECT_EQ(form->StringGrid1.Cells(0, 1), IntToHex(pos * 16, 8));
+    EXPECT_EQ(form->StringGrid2.Cells(0, 1), IntToHex(pos * 16, 8));
+}
+
+TEST_F(ComparatorWindowTest, ThumbDragMovesBothViewsToWhereItIsLetGo) {
+    Open(form->SBopenA, Write("a.bin", Pattern(0x8000)));
+    Open(form->SBopenB, Write("b.bin", Pattern(0x6000)));
+    auto* bar = qobject_cast<QScrollBar*>(qt::WidgetOf(form->ScrollBar1));
+    ASSERT_NE(bar, nullptr);
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_TRUE(thumb.isValid());
+
+    const QPoint from = thumb.center(), to = from + QPoint(0, 120);
+    auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(bar->mapToGlobal(p)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int dy = 20; dy <= 120; dy += 20) mouse(QEvent::MouseMove, from + QPoint(0, dy), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Pump();
+
+    const int pos = form->ScrollBar1.Position();
+    EXPECT_GT(pos, 0);
+    EXPECT_LE(pos, form->ScrollBar1.Max());
+    EXPECT_EQ(form->StringGrid1.Cells(0, 1), IntToHex(pos * 16, 8));
+    EXPECT_EQ(form->StringGrid2.Cells(0, 1), IntToHex(pos * 16, 8));
+    EXPECT_EQ(bar->value(), pos);
+}
+
+TEST_F(ComparatorWindowTest, GrabInvertsExactlyTheDifferingCells) {
+    std::string a = Pattern(0x100), b = a;
+    const std::set<int> diffs{0, 5, 17, 0x2F, 0x30};
+    for (int d : diffs) b[std::size_t(d)] = char(~b[std::size_t(d)]);
+    Open(form->SBopenA, Write("a.bin", a));
+    Open(form->SBopenB, Write("b.bin", b));
+
+    // Views at different addresses show nothing inverted: the plain picture.
+    const String address = form->StringGrid2.Cells(0, 1);
+    form->StringGrid2.SetCells(0, 1, "00000000 ");
+    form->StringGrid1.Refresh();
+    form->StringGrid2.Refresh();
+    const QImage plain = Grab(window);
+    form->StringGrid2.SetCells(0, 1, address);
+    form->StringGrid1.Refresh();
+    form->StringGrid2.Refresh();
+    const QImage marked = Grab(window);
+    ASSERT_TRUE(marked.save(QDir::current().filePath("comparator_inverted.png")));
+
+    for (TStringGrid* g : {&form->StringGrid1, &form->StringGrid2})
+        for (int r = 1; r <= form->A.Rows; ++r)
+            for (int c = 1; c <= 16; ++c) {
+                const QRect rect = CellRect(*g, c, r);
+                const bool differs = diffs.count((r - 1) * 16 + c - 1) > 0;
+                int inverted = 0, kept = 0;
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left(); x <= rect.right(); ++x) {
+                        inverted += (marked.pixel(x, y) & 0xFFFFFF) == (~plain.pixel(x, y) & 0xFFFFFF);
+                        kept += marked.pixel(x, y) == plain.pixel(x, y);
+                    }
+                const int all = rect.width() * rect.height();
+                if (differs) EXPECT_EQ(inverted, all) << g->Name << " cell " << c << "," << r;
+                else EXPECT_EQ(kept, all) << g->Name << " cell " << c << "," << r;
+            }
+}
