@@ -33,18 +33,26 @@ TFormMain::~TFormMain() {
 
 namespace {
 
-void SetupView(TStringGrid& g) {
-    g.SetColCount(17);
-    g.SetRowCount(10);
+// The properties the window's grids share, with the ones in which they differ.
+void SetupGrid(TStringGrid& g, int colCount, int rowCount, int defaultColWidth, int col0Width,
+               TGridOptions options) {
+    g.SetColCount(colCount);
+    g.SetRowCount(rowCount);
     g.FixedCols = 1;
     g.FixedRows = 1;
-    g.SetDefaultColWidth(20);
-    g.SetColWidths(0, 67);
+    g.SetDefaultColWidth(defaultColWidth);
+    g.SetColWidths(0, col0Width);
     g.DefaultRowHeight = 16;
-    g.Options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
-                goDrawFocusSelected | goEditing | goTabs;
+    g.Options = options;
     g.ScrollBars = false;
     g.SetColor(clBtnFace);
+}
+
+// A view of a file: the address column and 16 byte columns.
+void SetupView(TStringGrid& g) {
+    SetupGrid(g, 17, 10, 20, 67,
+              goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
+                  goDrawFocusSelected | goEditing | goTabs);
 }
 
 void SetupButton(TSpeedButton& b, int left, int top, const char* hint, TBitmap glyph,
@@ -88,17 +96,9 @@ void TFormMain::BuildWindow() {
 
     SetupButton(SBsaveNesov, 8, 57, "Сохранить таблицу несовпадений", SaveGlyph());
 
-    StringGrid3.SetColCount(3);
-    StringGrid3.SetRowCount(19);
-    StringGrid3.FixedCols = 1;
-    StringGrid3.FixedRows = 1;
-    StringGrid3.SetDefaultColWidth(24);
-    StringGrid3.SetColWidths(0, 66);
-    StringGrid3.DefaultRowHeight = 16;
-    StringGrid3.Options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
-                          goRangeSelect | goDrawFocusSelected;
-    StringGrid3.ScrollBars = false;
-    StringGrid3.SetColor(clBtnFace);
+    SetupGrid(StringGrid3, 3, 19, 24, 66,
+              goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
+                  goDrawFocusSelected);
     StringGrid3.SetBounds(0, 85, 121, TableHeight);
 
     ScrollBar2.Kind = TScrollBarKind::sbVertical;

@@ -7,7 +7,7 @@ namespace {
 TEST(Program, RunsItsWindowWithTheExecutablesTitle) {
     ui::headless::HeadlessBackend backend;
     RecordingSystem system;
-    ScratchDir dir;
+    ScratchDir dir{"nemtrak"};
     const std::string missing = dir / "missing.bin";
     bool shown = false;
     std::string caption;

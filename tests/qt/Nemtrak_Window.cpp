@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 
 #include "Nemtrak/Unit1.h"
+#include "tests/qt/QtTestSupport.h"
 #include "tests/support/nemtrak_fixture.h"
 #include "ui/qt/QtBackend.h"
 #include "ui/qt/QtViews.h"
@@ -38,12 +38,9 @@ bool Reddish(QColor c) { return c.red() > 150 && c.green() < 120 && c.blue() < 1
 QRect RectOf(const ui::TControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); }
 
 TEST(NemtrakWindow, OpensThroughTheDialogsAndShowsTheLines) {
-    static int argc = 1;
-    static char name[] = "qt_Nemtrak_Window";
-    static char* argv[] = {name, nullptr};
-    ui::qt::InstallQtBackend(argc, argv);
+    qt_test::InstallOnce("qt_Nemtrak_Window");
     RecordingSystem system;
-    ScratchDir dir;
+    ScratchDir dir{"nemtrak"};
     std::string sourceBytes, subjectBytes;
     for (int i = 0; i < 64; ++i) sourceBytes.push_back(static_cast<char>(0x40 + i));
     subjectBytes = sourceBytes;
@@ -94,12 +91,7 @@ TEST(NemtrakWindow, OpensThroughTheDialogsAndShowsTheLines) {
     QWidget* list = ui::qt::WidgetOf(form.ListBox1);
     ASSERT_NE(list, nullptr);
     const QPointF at(20, 2 + 12 + 6);
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(list, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(list, &release);
+    qt_test::SendClick(list, at);
     user.stop();
     EXPECT_TRUE(boxes.empty()) << boxes.value(0).toStdString();
     EXPECT_EQ(form.ListBox1.ItemIndex(), 1);

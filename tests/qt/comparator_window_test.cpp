@@ -10,65 +10,32 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <fstream>
-#include <functional>
 #include <set>
 
 #include "comparator/Unit1.h"
+#include "tests/qt/QtTestSupport.h"
 #include "ui/qt/QtBackend.h"
 #include "ui/qt/QtViews.h"
 
 using namespace ui;
-
-// Fontconfig keeps a cache it never frees; that is not ours to report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+using namespace qt_test;
 
 namespace {
 
-void InstallOnce() {
-    static int argc = 1;
-    static char name[] = "qt_comparator_window_test";
-    static char* argv[] = {name, nullptr};
-    static const bool installed = [] {
-        qt::InstallQtBackend(argc, argv);
-        return true;
-    }();
-    (void)installed;
-}
-
-void Pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-void Click(QWidget* w, QPoint p) {
-    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
-    const QPointF local(p), global(w->mapToGlobal(p));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 // Answers the next file dialog with the path once its modal loop shows it.
 void AnswerFileDialog(const QString& path) {
-    QTimer::singleShot(0, [path] {
-        if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            fd->selectFile(path);
-            QMetaObject::invokeMethod(fd, "accept");
-        } else {
-            AnswerFileDialog(path);
-        }
+    WhenModal<QFileDialog>([path](QFileDialog* fd) {
+        fd->selectFile(path);
+        QMetaObject::invokeMethod(fd, "accept");
     });
 }
-
-QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 class ComparatorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallOnce();
+        InstallOnce("qt_comparator_window_test");
         Application->SetTitle("comparator");
         ASSERT_TRUE(dir.isValid());
         form = std::make_unique<TFormMain>(nullptr);

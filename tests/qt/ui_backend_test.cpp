@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/qt/QtTestSupport.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -33,26 +34,9 @@
 #include "ui/qt/QtViews.h"
 
 using namespace ui;
-
-// Fontconfig keeps a cache it never frees; that is not ours to report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+using namespace qt_test;
 
 namespace {
-
-void InstallOnce() {
-    static int argc = 1;
-    static char name[] = "qt_ui_backend_test";
-    static char* argv[] = {name, nullptr};
-    static const bool installed = [] {
-        qt::InstallQtBackend(argc, argv);
-        return true;
-    }();
-    (void)installed;
-}
-
-void Pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 QWidget* W(const TControl& c) {
     QWidget* w = qt::WidgetOf(c);
@@ -67,27 +51,7 @@ void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers m 
     QCoreApplication::sendEvent(w, &release);
 }
 
-// A press as the window system delivers it: Qt first gives the focus by the widget's policy
-// (which it does only for events from the window system, not for sent ones).
-void Click(QWidget* w, QPoint p) {
-    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
-    const QPointF local(p), global(w->mapToGlobal(p));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
-
-// Runs `act` on the first modal widget of type T once the modal loop shows it.
-template <class T>
-void WhenModal(std::function<void(T*)> act) {
-    QTimer::singleShot(0, [act] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) act(w);
-        else WhenModal<T>(act);
-    });
-}
 
 TBitmap TwoGlyphs() {  // red picture, grey picture for the disabled state
     TBitmap b;
@@ -221,7 +185,7 @@ public:
 class QtBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallOnce();
+        InstallOnce("qt_ui_backend_test");
         form.Show();
         Pump();
         window = W(form);
@@ -418,7 +382,7 @@ int PixelsOtherThan(const QImage& img, const QRect& r, QRgb colour) {
 }
 
 TEST_F(QtBackendTest, GrabShowsTextAndInvertedCells) {
-    auto grab = [&] { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto grab = [&] { return Grab(window); };
     auto cellRect = [&](const TStringGrid& g, int col, int row) {
         const TRect r = g.CellRect(col, row);
         return QRect(W(g)->mapTo(window, QPoint(2 + r.Left, 2 + r.Top)), QSize(r.Width(), r.Height()));

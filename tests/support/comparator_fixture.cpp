@@ -1,63 +1,9 @@
 #include "tests/support/comparator_fixture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <stdexcept>
-
 #include "tests/support/GridMarkup.h"
 #include "ui/SysUtils.h"
 
 namespace comparator_test {
-
-Scratch::Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "comparator-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-Scratch::~Scratch() {
-    std::error_code ec;
-    // Read-only files inside must not keep the folder.
-    for (const auto& e : std::filesystem::directory_iterator(path_, ec))
-        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string Scratch::Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = path_ + "/" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-    return path;
-}
-
-std::string Scratch::Sparse(const std::string& name, std::int64_t length) const {
-    const std::string path = path_ + "/" + name;
-    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    if (fd < 0 || ::ftruncate(fd, length) != 0) throw std::runtime_error("cannot make " + path);
-    ::close(fd);
-    return path;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
-    return s;
-}
 
 std::string ModelView(const std::string& file, std::int64_t fileSize, std::int64_t top, int rows) {
     std::string out;

@@ -11,30 +11,14 @@
 #include <vector>
 
 #include "comparator/Unit1.h"
+#include "tests/support/ScratchFiles.h"
 #include "ui/headless/Headless.h"
 
 namespace comparator_test {
 
-// A folder of its own, removed with everything in it.
-class Scratch {
-public:
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::string& Path() const { return path_; }
-    // Writes the bytes to a file of the folder and returns its full path.
-    std::string Write(const std::string& name, const std::string& bytes) const;
-    // A sparse file of the length (holes read as zeros).
-    std::string Sparse(const std::string& name, std::int64_t length) const;
-
-private:
-    std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-// n bytes of a fixed pseudo-random sequence.
-std::string RandomBytes(std::size_t n, unsigned seed);
+using test_support::RandomBytes;
+using test_support::ReadFile;
+using test_support::ScratchDir;
 
 // What the view of a file shows with the given top address: one markup line a row, as
 // GridMarkup writes it (rows past the end of the file blank, the row at the end address
@@ -70,7 +54,7 @@ protected:
     bool ViewBlank(Side s);
 
     ui::headless::HeadlessBackend ui;
-    Scratch dir;
+    ScratchDir dir{"comparator"};
     std::unique_ptr<TFormMain> form;
 
 private:

@@ -1,13 +1,6 @@
 #include "tests/support/nemtrak_fixture.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 namespace nemtrak_test {
 
@@ -34,47 +27,6 @@ std::uint8_t RecordingSystem::PortIn(std::uint16_t port) {
 void RecordingSystem::PortOut(std::uint16_t port, std::uint8_t value) {
     Log.push_back("out " + Hex2(port) + " " + Hex2(value));
     if (port == 0x61) Gate = value;
-}
-
-ScratchDir::ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "nemtrak-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    // Files made read-only by a test must not stop the clean-up.
-    for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
-        ::chmod(e.path().c_str(), 0755);
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = *this / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-    return path;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
-    return s;
 }
 
 std::string Bytes(std::initializer_list<int> values) {

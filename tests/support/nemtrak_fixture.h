@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Nemtrak/Unit1.h"
+#include "tests/support/ScratchFiles.h"
 #include "ui/Tone.h"
 #include "ui/headless/Headless.h"
 
@@ -34,24 +35,11 @@ public:
     void PortOut(std::uint16_t port, std::uint8_t value) override;
 };
 
-// A folder of its own, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // Writes the bytes to a file of the folder and returns its full path.
-    std::string Write(const std::string& name, const std::string& bytes) const;
+using test_support::Exists;
+using test_support::RandomBytes;
+using test_support::ReadFile;
+using test_support::ScratchDir;
 
-private:
-    std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
-// n bytes of a fixed pseudo-random sequence.
-std::string RandomBytes(std::size_t n, unsigned seed);
 // Bytes from a list of values.
 std::string Bytes(std::initializer_list<int> values);
 
@@ -75,7 +63,7 @@ protected:
 
     ui::headless::HeadlessBackend backend;
     RecordingSystem system;
-    ScratchDir dir;
+    ScratchDir dir{"nemtrak"};
     std::unique_ptr<TForm1> form;
 };
 

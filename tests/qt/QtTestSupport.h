@@ -1,0 +1,69 @@
+// What the tests of real windows (offscreen) share: the backend installed once, the event
+// loop run, mouse clicks, answers to modal widgets and grabs. Each test of this folder is
+// an executable of one file, so the definitions below stand once in each.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "ui/qt/QtBackend.h"
+
+// Fontconfig keeps a cache it never frees; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace qt_test {
+
+// Installs the Qt backend on the first call, with the program name as its only argument.
+inline void InstallOnce(const char* programName) {
+    static std::string name = programName;
+    static int argc = 1;
+    static char* argv[] = {name.data(), nullptr};
+    static const bool installed = [] {
+        ui::qt::InstallQtBackend(argc, argv);
+        return true;
+    }();
+    (void)installed;
+}
+
+inline void Pump() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// A left press and release sent to the widget at the points, nothing else.
+inline void SendClick(QWidget* w, QPointF local, QPointF global) {
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+inline void SendClick(QWidget* w, QPointF at) { SendClick(w, at, w->mapToGlobal(at)); }
+
+// A press as the window system delivers it: Qt first gives the focus by the widget's policy
+// (which it does only for events from the window system, not for sent ones).
+inline void Click(QWidget* w, QPoint p) {
+    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+    SendClick(w, QPointF(p), QPointF(w->mapToGlobal(p)));
+}
+
+// Runs `act` on the first modal widget of type T once the modal loop shows it.
+template <class T>
+void WhenModal(std::function<void(T*)> act) {
+    QTimer::singleShot(0, [act] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) act(w);
+        else WhenModal<T>(act);
+    });
+}
+
+inline QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace qt_test
