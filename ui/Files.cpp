@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace ui {
 
@@ -55,6 +57,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) {
     if (fd_ < 0) fail(SysErrorMessage(errno));
     if (!LockFile(fd_, exclusive)) fail(errno == EWOULDBLOCK ? String(kSharingViolation) : SysErrorMessage(errno));
     if (create && ::ftruncate(fd_, 0) != 0) fail(SysErrorMessage(errno));
+    readAhead_ = exclusive;
 }
 
 TFileStream::~TFileStream() { CloseFd(fd_); }
@@ -64,11 +67,42 @@ std::int64_t TFileStream::Size() const {
     return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
-void TFileStream::SetPosition(std::int64_t p) { position_ = p < 0 ? 0 : p; }
+void TFileStream::SetPosition(std::int64_t p) {
+    position_ = p < 0 ? 0 : p;
+    if (position_ < bufferStart_ || position_ - bufferStart_ >= bufferLength_) bufferLength_ = 0;
+}
+
+bool TFileStream::Fill(std::int64_t at) {
+    if (!buffer_) buffer_ = std::make_unique<char[]>(ReadAheadBytes);
+    bufferStart_ = at;
+    bufferLength_ = 0;
+    ssize_t n;
+    do n = ::pread(fd_, buffer_.get(), ReadAheadBytes, at);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    bufferLength_ = static_cast<int>(n);
+    return true;
+}
 
 int TFileStream::Read(void* buffer, int count) {
     auto* out = static_cast<char*>(buffer);
     int done = 0;
+    if (readAhead_) {
+        while (done < count) {
+            const std::int64_t at = position_ + done;
+            if (at >= bufferStart_ && at - bufferStart_ < bufferLength_) {
+                const auto from = static_cast<int>(at - bufferStart_);
+                const int n = std::min(count - done, bufferLength_ - from);
+                std::memcpy(out + done, buffer_.get() + from, static_cast<std::size_t>(n));
+                done += n;
+            } else if (count - done >= ReadAheadBytes) {
+                break;  // a long rest goes straight into the caller's buffer
+            } else if (!Fill(at)) {
+                position_ += done;
+                return done;
+            }
+        }
+    }
     while (done < count) {
         const ssize_t n = ::pread(fd_, out + done, static_cast<std::size_t>(count - done), position_ + done);
         if (n < 0 && errno == EINTR) continue;
@@ -88,6 +122,13 @@ int TFileStream::Write(const void* buffer, int count) {
         if (n <= 0) break;
         done += static_cast<int>(n);
     }
+    // The bytes read ahead take what was written over them; a write elsewhere drops them.
+    const std::int64_t from = std::max(position_, bufferStart_);
+    const std::int64_t to = std::min(position_ + done, bufferStart_ + bufferLength_);
+    if (from < to)
+        std::memcpy(buffer_.get() + (from - bufferStart_), in + (from - position_), static_cast<std::size_t>(to - from));
+    else
+        bufferLength_ = 0;
     position_ += done;
     return done;
 }
@@ -119,13 +160,52 @@ int CodeOfErrno(int e) {
 
 }  // namespace
 
-TByteFile::~TByteFile() { CloseFd(fd_); }
+TByteFile::~TByteFile() {
+    if (fd_ >= 0) FlushCode();
+    CloseFd(fd_);
+}
 
 void TByteFile::AssignFile(const String& fileName) { name_ = fileName; }
 
-void TByteFile::Reset() {
+int TByteFile::FlushCode() {
+    if (!pending_) return 0;
+    const std::uint8_t* bytes = buffer_.get();
+    const int length = bufferLength_;
+    const std::int64_t start = bufferStart_;
+    pending_ = false;
+    bufferLength_ = 0;
+    int done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, static_cast<std::size_t>(length - done), start + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? 101 : CodeOfErrno(errno);
+        done += static_cast<int>(n);
+    }
+    return 0;
+}
+
+void TByteFile::Flush() {
+    if (const int code = FlushCode()) Fail(code);
+}
+
+void TByteFile::Fail(int code) {
+    FlushCode();
     CloseFd(fd_);
-    position_ = 0;
+    throw EInOutError(code);
+}
+
+void TByteFile::CloseForReopen() {
+    const int code = fd_ >= 0 ? FlushCode() : 0;
+    CloseFd(fd_);
+    position_ = size_ = 0;
+    bufferStart_ = 0;
+    bufferLength_ = 0;
+    pending_ = false;
+    if (code != 0) throw EInOutError(code);
+}
+
+void TByteFile::Reset() {
+    CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
     do fd_ = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
@@ -136,11 +216,11 @@ void TByteFile::Reset() {
         CloseFd(fd_);
         throw EInOutError(e == EWOULDBLOCK ? kSharingCode : CodeOfErrno(e));
     }
+    RefreshSize();
 }
 
 void TByteFile::Rewrite() {
-    CloseFd(fd_);
-    position_ = 0;
+    CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
     do fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -155,61 +235,72 @@ void TByteFile::Rewrite() {
     }
 }
 
-bool TByteFile::Eof() { return position_ >= FileSize(); }
+void TByteFile::RefreshSize() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail(CodeOfErrno(errno));
+    size_ = static_cast<std::int64_t>(st.st_size);
+    if (pending_) size_ = std::max(size_, bufferStart_ + bufferLength_);
+}
+
+bool TByteFile::Eof() {
+    if (fd_ < 0) throw EInOutError(kFileNotOpen);
+    if (Buffered()) return false;
+    // Writing: the size follows this handle's writes. Reading: the bytes ahead are used
+    // up, and the next ones come from the file as it is now.
+    if (!pending_) RefreshSize();
+    return position_ >= size_;
+}
 
 std::uint8_t TByteFile::Read() {
     if (fd_ < 0) throw EInOutError(kFileNotOpen);
-    std::uint8_t b = 0;
-    ssize_t n;
-    do n = ::pread(fd_, &b, 1, position_);
-    while (n < 0 && errno == EINTR);
-    if (n != 1) {
-        const int code = n == 0 ? 100 : CodeOfErrno(errno);
-        CloseFd(fd_);
-        throw EInOutError(code);
+    if (!Buffered()) {
+        Flush();
+        if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(BufferBytes);
+        bufferStart_ = position_;
+        bufferLength_ = 0;
+        ssize_t n;
+        do n = ::pread(fd_, buffer_.get(), BufferBytes, position_);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) Fail(n == 0 ? 100 : CodeOfErrno(errno));
+        bufferLength_ = static_cast<int>(n);
+        size_ = std::max(size_, position_ + bufferLength_);
     }
-    ++position_;
-    return b;
+    return buffer_[static_cast<std::size_t>(position_++ - bufferStart_)];
 }
 
 void TByteFile::Write(std::uint8_t b) {
     if (fd_ < 0) throw EInOutError(kFileNotOpen);
-    ssize_t n;
-    do n = ::pwrite(fd_, &b, 1, position_);
-    while (n < 0 && errno == EINTR);
-    if (n != 1) {
-        const int code = n == 0 ? 101 : CodeOfErrno(errno);
-        CloseFd(fd_);
-        throw EInOutError(code);
+    if (!pending_ || position_ != bufferStart_ + bufferLength_ || bufferLength_ == BufferBytes) {
+        Flush();  // bytes read ahead are dropped: they might now be stale
+        if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(BufferBytes);
+        pending_ = true;
+        bufferStart_ = position_;
+        bufferLength_ = 0;
     }
-    ++position_;
+    buffer_[static_cast<std::size_t>(bufferLength_++)] = b;
+    if (++position_ > size_) size_ = position_;
 }
 
 void TByteFile::Seek(std::int64_t recordIndex) {
     if (fd_ < 0) throw EInOutError(kFileNotOpen);
-    if (recordIndex < 0) {
-        CloseFd(fd_);
-        throw EInOutError(kNegativeSeek);
-    }
+    Flush();
+    if (recordIndex < 0) Fail(kNegativeSeek);
     position_ = recordIndex;
 }
 
 std::int64_t TByteFile::FileSize() {
     if (fd_ < 0) throw EInOutError(kFileNotOpen);
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        const int code = CodeOfErrno(errno);
-        CloseFd(fd_);
-        throw EInOutError(code);
-    }
-    return static_cast<std::int64_t>(st.st_size);
+    RefreshSize();
+    return size_;
 }
 
 void TByteFile::CloseFile() {
     if (fd_ < 0) throw EInOutError(kFileNotOpen);
+    const int code = FlushCode();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw EInOutError(CodeOfErrno(errno));
+    if (::close(fd) != 0 && errno != EINTR && code == 0) throw EInOutError(CodeOfErrno(errno));
+    if (code != 0) throw EInOutError(code);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ui/SysUtils.h"
 
@@ -19,6 +20,9 @@ constexpr unsigned fmCreate = 0xFFFF;
 // attribute cannot be opened for writing, whoever runs the program.
 // Failing to open raises EFOpenError "Cannot open file "<full path>". <cause>"
 // (fmCreate: EFCreateError "Cannot create file "<full path>". <cause>").
+// An exclusive handle reads ahead ReadAheadBytes at a time, so small reads cost no system
+// call each; no other handle can change the file meanwhile, and its own writes update the
+// bytes read ahead. Shared handles read the file itself every time.
 class TFileStream {
 public:
     TFileStream(const String& fileName, unsigned mode);
@@ -33,16 +37,30 @@ public:
     int Read(void* buffer, int count);
     int Write(const void* buffer, int count);
 
+    static constexpr int ReadAheadBytes = 64 * 1024;
+
 private:
+    bool Fill(std::int64_t at);  // reads ahead from at; false at the end or on an error
+
     int fd_ = -1;
+    bool readAhead_ = false;
     std::int64_t position_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    int bufferLength_ = 0;          // bytes of the file held from bufferStart_
 };
 
 // Files of one-byte records, as the platform's typed files work: AssignFile, Reset
 // (open an existing file for reading and writing, shared), Rewrite (create or empty it),
 // Eof, Read and Write of one byte, Seek to a record, CloseFile. Every operation checks
-// its result and fails with EInOutError (codes in SysUtils.h). A file that is open is
-// closed by the destructor.
+// its result and fails with EInOutError (codes in SysUtils.h); a failure closes the file.
+// A file that is open is closed by the destructor.
+// Bytes go through one buffer of BufferBytes: reads fetch that many ahead, writes collect
+// and go out when the buffer is full, when a read or Seek follows, before any error is
+// raised, at CloseFile (a failure there raises once the file is closed), at Reset or
+// Rewrite of the open file and in the destructor. Other handles of the file see the bytes
+// once they went out. Eof uses the size as the file had it when the bytes ahead were
+// fetched (or as this handle's writes made it), asking the file only when they are used up.
 class TByteFile {
 public:
     TByteFile() = default;
@@ -61,10 +79,26 @@ public:
     void CloseFile();
     bool IsOpen() const { return fd_ >= 0; }
 
+    static constexpr int BufferBytes = 64 * 1024;
+
 private:
+    bool Buffered() const {
+        return !pending_ && position_ >= bufferStart_ && position_ - bufferStart_ < bufferLength_;
+    }
+    int FlushCode();                   // writes the pending bytes out: 0 or the error code
+    void Flush();                      // the same, failing (closed) on an error
+    [[noreturn]] void Fail(int code);  // writes the pending bytes out, closes, raises code
+    void CloseForReopen();             // before Reset and Rewrite
+    void RefreshSize();
+
     String name_;
     int fd_ = -1;
     std::int64_t position_ = 0;
+    std::int64_t size_ = 0;  // the file's size, the pending bytes included
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    int bufferLength_ = 0;
+    bool pending_ = false;  // the buffer holds bytes to write, not bytes read ahead
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The list box and its compact line store.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -8,31 +9,67 @@
 
 namespace ui {
 
-// The character buffer of a TStrings: one address range reserved up front and committed
-// step by step as it fills, so the characters never move and its slack stays below one
-// step (a growing vector would copy everything and keep up to its growth factor in slack).
+// An address range reserved once, up to a limit, and filled with pages by the kernel as it
+// is written: no call is needed to grow it and nothing in it ever moves. Nothing is held
+// until it is written (no swap is set aside either: running out of memory while writing
+// ends the process, as with memory that was overcommitted). From HugeFrom on the range
+// asks for huge pages, which fault in far faster than small ones; the small pages below
+// keep the slack of a short range small.
+class PagedRange {
+public:
+    static constexpr std::size_t HugeFrom = 96u << 20;
+
+    explicit PagedRange(std::size_t limit) : limit_(limit) {}
+    PagedRange(const PagedRange& other);
+    PagedRange& operator=(const PagedRange& other);
+    ~PagedRange();
+    char* data() const { return base_; }
+    // Makes the first n bytes usable (they read as zero until written); false when the
+    // range cannot be that long.
+    bool Ensure(std::size_t n) { return n <= used_ || Grow(n); }
+    std::size_t used() const { return used_; }  // the most bytes made usable since Release
+    // The bytes of the pages really held (written since the last Release).
+    std::size_t HeldBytes() const;
+    // Gives all pages back; the range then reads as zero.
+    void Release();
+
+private:
+    bool Grow(std::size_t n);
+    void Unmap();
+
+    std::size_t limit_;
+    char* base_ = nullptr;
+    std::size_t reserved_ = 0, used_ = 0;
+    std::size_t populated_ = 0;  // pages below it were faulted in ahead of the writes
+};
+
+// The character buffer of a TStrings: one PagedRange, so the characters never move and the
+// only slack is the rest of the last page.
 class LineChars {
 public:
     LineChars() = default;
-    LineChars(const LineChars& other);
-    LineChars& operator=(const LineChars& other);
-    ~LineChars();
     std::size_t size() const { return size_; }
-    std::size_t capacity() const { return committed_; }  // bytes the buffer holds
-    const char* data() const { return base_; }
-    // False when the reserved range is full.
+    std::size_t capacity() const { return range_.HeldBytes(); }  // bytes the buffer holds
+    const char* data() const { return range_.data(); }
+    // False when the range cannot hold n more bytes.
     bool Append(const char* text, std::size_t n);
-    void clear() { size_ = 0; }
+    // Empties the buffer and gives its pages back.
+    void clear();
 
 private:
-    char* base_ = nullptr;
-    std::size_t size_ = 0, committed_ = 0, reserved_ = 0;
+    PagedRange range_{kLimit};
+    std::size_t size_ = 0;
+    static constexpr std::size_t kLimit = 0x100000000u;
 };
 
-// Lines kept in one character buffer plus an offset per line (no allocation per line).
+// Lines kept in one character buffer (no allocation per line) plus an index of 1.125 bytes
+// a line: for every 64 lines one block with the offset of its first line and the 64
+// lengths in one byte each. A length of 255 or more is kept as 255 and its real value in
+// a side table ordered by line. Finding line i adds up at most 63 lengths.
 class TStrings {
 public:
-    int Count() const { return static_cast<int>(offsets_.size()) - 1; }
+    TStrings() = default;
+    int Count() const { return count_; }
     // Line i; fails with EStringListError "List index out of bounds (%d)" outside 0..Count-1.
     String Strings(int index) const;
     String operator[](int index) const { return Strings(index); }
@@ -41,16 +78,33 @@ public:
     // Appends a line; fails with EOutOfResources "Unable to insert a line" when the store
     // would pass its limit (MaxLines lines or MaxBytes characters).
     int Add(std::string_view line);
+    // Removes all lines and gives their memory back.
     void Clear();
     std::size_t CharBytes() const { return chars_.size(); }
-    std::size_t CapacityBytes() const { return chars_.capacity() + offsets_.capacity() * sizeof(std::uint32_t); }
+    // The bytes the lines really hold: characters, index and side table with their slack.
+    std::size_t CapacityBytes() const;
 
     static constexpr int MaxLines = 0x7FFFFFF0;
     static constexpr std::size_t MaxBytes = 0xFFFFFFF0u;
 
 private:
+    static constexpr int kBlockLines = 64;
+    static constexpr std::uint8_t kLongLength = 0xFF;
+    struct Block {
+        std::uint64_t start;                 // offset of the block's first line
+        std::uint8_t length[kBlockLines];    // kLongLength: see longLengths_
+    };
+    struct LongLength {
+        int line;
+        std::uint32_t length;
+    };
+    const Block* Blocks() const { return reinterpret_cast<const Block*>(blocks_.data()); }
+    std::size_t LongLengthOf(int line) const;
+
     LineChars chars_;
-    std::vector<std::uint32_t> offsets_{0};  // offsets_[i]..offsets_[i+1] is line i
+    PagedRange blocks_{(static_cast<std::size_t>(MaxLines) / kBlockLines + 1) * sizeof(Block)};
+    std::vector<LongLength> longLengths_;
+    int count_ = 0;
 };
 
 class TListBox : public TWinControl {

@@ -24,7 +24,6 @@ void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // Plays a square wave on the default device; false when there is no usable device.
 bool PlaySquareWave(std::uint32_t frequency, std::uint32_t durationMs) {
     constexpr unsigned kRate = 48000;
-    constexpr std::int16_t kAmplitude = 8000;
     snd_lib_error_set_handler(SilentAlsaError);
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
@@ -32,13 +31,8 @@ bool PlaySquareWave(std::uint32_t frequency, std::uint32_t durationMs) {
         snd_pcm_close(pcm);
         return false;
     }
-    const std::size_t frames = static_cast<std::size_t>(kRate) * durationMs / 1000;
-    std::vector<std::int16_t> samples(frames);
-    const double halfPeriod = frequency > 0 ? kRate / (2.0 * frequency) : 0.0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const bool high = halfPeriod <= 0.0 || static_cast<std::uint64_t>(i / halfPeriod) % 2 == 0;
-        samples[i] = frequency > 0 ? (high ? kAmplitude : static_cast<std::int16_t>(-kAmplitude)) : 0;
-    }
+    const std::vector<std::int16_t> samples = SquareWave(frequency, durationMs, kRate);
+    const std::size_t frames = samples.size();
     std::size_t done = 0;
     while (done < frames) {
         snd_pcm_sframes_t n = snd_pcm_writei(pcm, samples.data() + done, frames - done);
@@ -75,6 +69,20 @@ public:
 SystemServices* installed = nullptr;
 
 }  // namespace
+
+std::vector<std::int16_t> SquareWave(std::uint32_t frequency, std::uint32_t durationMs, unsigned sampleRate) {
+    const std::size_t count = static_cast<std::size_t>(static_cast<std::uint64_t>(sampleRate) * durationMs / 1000);
+    std::vector<std::int16_t> samples(count, 0);
+    if (frequency == 0 || sampleRate == 0) return samples;
+    // Sample i lies in half period floor(2 * i * frequency / sampleRate): exact in integers,
+    // so a period of a whole number of samples repeats exactly.
+    const std::uint64_t twiceFrequency = 2ull * frequency;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool high = (i * twiceFrequency / sampleRate) % 2 == 0;
+        samples[i] = high ? SquareWaveAmplitude : static_cast<std::int16_t>(-SquareWaveAmplitude);
+    }
+    return samples;
+}
 
 SystemServices& RealSystemServices() {
     static RealServices real;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ui {
 
@@ -28,5 +29,12 @@ void SetSystemServices(SystemServices* services);  // null: the real ones again
 // default device (silent for the duration when there is none); Sleep sleeps; the ports
 // are not reachable and read as 0.
 SystemServices& RealSystemServices();
+
+// The samples the real Beep plays: a mono square wave of the frequency for the duration at
+// the sample rate (sampleRate * durationMs / 1000 samples), starting high; each period of
+// sampleRate / frequency samples is high for its first half and low for the second, at
+// +-SquareWaveAmplitude. Frequency 0 gives silence.
+constexpr std::int16_t SquareWaveAmplitude = 8000;
+std::vector<std::int16_t> SquareWave(std::uint32_t frequency, std::uint32_t durationMs, unsigned sampleRate);
 
 }  // namespace ui

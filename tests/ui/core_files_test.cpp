@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "ui/Files.h"
 
@@ -24,7 +27,7 @@ protected:
         std::ofstream(data, std::ios::binary) << String("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10);
     }
     void TearDown() override {
-        for (const String& f : {data, dir + "/new.bin"}) {
+        for (const String& f : {data, dir + "/new.bin", dir + "/big.bin", dir + "/copy.bin"}) {
             ::chmod(f.c_str(), 0644);
             ::unlink(f.c_str());
         }
@@ -43,8 +46,21 @@ protected:
         }
         return 0;
     }
+    // Puts bytes into a file of the folder and returns its path.
+    String Write(const String& name, const String& bytes) {
+        const String path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
     String dir, data;
 };
+
+String RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    String bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(gen() & 0xFF);
+    return bytes;
+}
 
 TEST_F(CoreFiles, StreamReadsAndWrites) {
     {
@@ -181,12 +197,223 @@ TEST_F(CoreFiles, SharedByteFilesOpenTogether) {
     a.Reset();
     b.Reset();
     a.Write(0x55);
+    a.Seek(1);  // the byte goes out
     EXPECT_EQ(b.Read(), 0x55);
     try {
         TFileStream s(data, fmOpenRead | fmShareExclusive);
         ADD_FAILURE() << "opened while shared";
     } catch (const EFOpenError&) {
     }
+}
+
+// Random reads, writes and moves over a file several read-ahead buffers long, on an
+// exclusive handle (reading ahead) and a shared one, against the bytes it should hold.
+TEST_F(CoreFiles, StreamAgreesWithTheFileThroughReadsWritesAndMoves) {
+    const std::size_t size = 3 * TFileStream::ReadAheadBytes + 123;
+    const int counts[] = {0, 1, 16, 16, 16, 100, 4096, TFileStream::ReadAheadBytes - 1, TFileStream::ReadAheadBytes,
+                          TFileStream::ReadAheadBytes + 5, 2 * TFileStream::ReadAheadBytes};
+    for (unsigned mode : {fmOpenReadWrite | fmShareExclusive, fmOpenReadWrite | fmShareDenyNone}) {
+        SCOPED_TRACE(mode);
+        String model = RandomBytes(size, mode);
+        const String path = Write("big.bin", model);
+        std::mt19937 gen(7);
+        {
+            TFileStream s(path, mode);
+            std::vector<char> buf(3 * TFileStream::ReadAheadBytes);
+            for (int step = 0; step < 2000; ++step) {
+                const int count = counts[gen() % std::size(counts)];
+                const auto at = static_cast<std::size_t>(s.Position());
+                switch (gen() % 8) {
+                    case 0: {  // anywhere, also past the end
+                        const auto to = static_cast<std::int64_t>(gen() % (model.size() + 200));
+                        s.SetPosition(to);
+                        ASSERT_EQ(s.Position(), to);
+                        break;
+                    }
+                    case 2:  // back over bytes just read or written
+                        s.SetPosition(static_cast<std::int64_t>(at) - count);
+                        ASSERT_EQ(s.Position(), std::max<std::int64_t>(0, static_cast<std::int64_t>(at) - count));
+                        break;
+                    case 1: {
+                        const String bytes = RandomBytes(static_cast<std::size_t>(count), step);
+                        ASSERT_EQ(s.Write(bytes.data(), count), count);
+                        if (count > 0 && at > model.size()) model.resize(at, '\0');  // the gap reads as zeros
+                        if (count > 0) model.replace(at, std::min(bytes.size(), model.size() - at), bytes);
+                        ASSERT_EQ(s.Position(), static_cast<std::int64_t>(at + bytes.size()));
+                        ASSERT_EQ(s.Size(), static_cast<std::int64_t>(model.size()));
+                        break;
+                    }
+                    default: {
+                        const int expected = at >= model.size() ? 0 : static_cast<int>(std::min<std::size_t>(count, model.size() - at));
+                        ASSERT_EQ(s.Read(buf.data(), count), expected) << "step " << step << " at " << at;
+                        ASSERT_EQ(String(buf.data(), static_cast<std::size_t>(expected)), model.substr(at, static_cast<std::size_t>(expected)))
+                            << "step " << step << " at " << at;
+                        ASSERT_EQ(s.Position(), static_cast<std::int64_t>(at + static_cast<std::size_t>(expected)));
+                    }
+                }
+            }
+            s.SetPosition(-5);
+            EXPECT_EQ(s.Position(), 0);
+        }
+        EXPECT_EQ(Contents(path), model);
+    }
+}
+
+TEST_F(CoreFiles, SharedStreamSeesOtherHandlesWritesAtOnce) {
+    TFileStream reader(data, fmOpenRead | fmShareDenyNone);
+    TFileStream writer(data, fmOpenReadWrite | fmShareDenyNone);
+    char buf[4];
+    ASSERT_EQ(reader.Read(buf, 4), 4);
+    writer.SetPosition(4);
+    ASSERT_EQ(writer.Write("WXYZ", 4), 4);
+    EXPECT_EQ(reader.Read(buf, 4), 4);
+    EXPECT_EQ(String(buf, 4), "WXYZ");
+    writer.SetPosition(10);
+    ASSERT_EQ(writer.Write("!", 1), 1);  // longer now
+    EXPECT_EQ(reader.Read(buf, 4), 3);
+    EXPECT_EQ(String(buf, 3), String("\x08\x09!", 3));
+}
+
+// Random one-byte reads and writes, runs of them and seeks on a byte file several buffers
+// long, against the bytes it should hold.
+TEST_F(CoreFiles, ByteFileAgreesWithTheFileThroughReadsWritesAndSeeks) {
+    const std::size_t size = 2 * TByteFile::BufferBytes + 77;
+    String model = RandomBytes(size, 3);
+    const String path = Write("big.bin", model);
+    TByteFile f;
+    f.AssignFile(path);
+    f.Reset();
+    std::mt19937 gen(11);
+    std::int64_t at = 0;
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t run = gen() % 3 == 0 ? TByteFile::BufferBytes + 10 : gen() % 40;
+        switch (gen() % 4) {
+            case 0:
+                at = static_cast<std::int64_t>(gen() % (model.size() + 1));
+                f.Seek(at);
+                break;
+            case 1:
+                for (std::size_t i = 0; i < run; ++i, ++at) {
+                    const auto b = static_cast<std::uint8_t>(gen());
+                    f.Write(b);
+                    if (static_cast<std::size_t>(at) == model.size()) model.push_back(static_cast<char>(b));
+                    else model[static_cast<std::size_t>(at)] = static_cast<char>(b);
+                }
+                break;
+            default:
+                for (std::size_t i = 0; i < run; ++i, ++at) {
+                    const bool end = static_cast<std::size_t>(at) >= model.size();
+                    ASSERT_EQ(f.Eof(), end) << "step " << step << " at " << at;
+                    if (end) break;
+                    ASSERT_EQ(f.Read(), static_cast<std::uint8_t>(model[static_cast<std::size_t>(at)])) << "at " << at;
+                }
+                if (static_cast<std::size_t>(at) > model.size()) at = static_cast<std::int64_t>(model.size());
+        }
+        ASSERT_EQ(f.FileSize(), static_cast<std::int64_t>(model.size())) << "step " << step;
+    }
+    f.CloseFile();
+    EXPECT_EQ(Contents(path), model);
+}
+
+// Written bytes reach the file, for another handle to read, at each of these.
+TEST_F(CoreFiles, ByteFileWritesGoOutAtSeekReadCloseReopenAndDestruction) {
+    struct Case {
+        const char* name;
+        void (*flush)(TByteFile&);
+    } cases[] = {
+        {"Seek", [](TByteFile& f) { f.Seek(0); }},
+        {"Read", [](TByteFile& f) { (void)f.Read(); }},
+        {"CloseFile", [](TByteFile& f) { f.CloseFile(); }},
+        {"Reset", [](TByteFile& f) { f.Reset(); }},
+        {"destructor", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("data.bin", String("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10));
+        {
+            TByteFile f;
+            f.AssignFile(data);
+            f.Reset();
+            f.Seek(2);
+            f.Write('a');
+            f.Write('b');
+            if (c.flush) {
+                c.flush(f);
+                EXPECT_EQ(Contents(data), String("\x00\x01" "ab\x04\x05\x06\x07\x08\x09", 10));
+            }
+        }
+        EXPECT_EQ(Contents(data), String("\x00\x01" "ab\x04\x05\x06\x07\x08\x09", 10));
+    }
+}
+
+// A byte file that grew through another handle reads on once its bytes ahead are used up.
+TEST_F(CoreFiles, ByteFileSeesGrowthAtItsEnd) {
+    TByteFile reader, writer;
+    reader.AssignFile(data);
+    writer.AssignFile(data);
+    reader.Reset();
+    reader.Seek(9);
+    EXPECT_EQ(reader.Read(), 9);
+    EXPECT_TRUE(reader.Eof());
+    writer.Reset();
+    writer.Seek(10);
+    writer.Write(0x42);
+    writer.CloseFile();
+    EXPECT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.FileSize(), 11);
+    EXPECT_EQ(reader.Read(), 0x42);
+    EXPECT_TRUE(reader.Eof());
+}
+
+// Bytes that cannot go out (a device that is always full) fail with 101 at the operation
+// that sends them, and the file is closed (CloseFile closes it first).
+TEST_F(CoreFiles, ByteFileWriteFailuresAreRaisedWhereTheBytesGoOut) {
+    if (::access("/dev/full", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* name;
+        int writes;
+        void (*then)(TByteFile&);
+    } cases[] = {
+        {"CloseFile", 10, [](TByteFile& f) { f.CloseFile(); }},
+        {"Seek", 10, [](TByteFile& f) { f.Seek(3); }},
+        {"negative Seek", 10, [](TByteFile& f) { f.Seek(-1); }},
+        {"Read", 10, [](TByteFile& f) { (void)f.Read(); }},
+        {"Reset", 10, [](TByteFile& f) { f.Reset(); }},
+        {"a full buffer", TByteFile::BufferBytes, [](TByteFile& f) { f.Write(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TByteFile f;
+        f.AssignFile("/dev/full");
+        f.Reset();
+        for (int i = 0; i < c.writes; ++i) f.Write(static_cast<std::uint8_t>(i));
+        EXPECT_EQ(IoCode([&] { c.then(f); }), 101);
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_EQ(IoCode([&] { f.CloseFile(); }), 103);
+    }
+}
+
+// A copy that fails midway (here: reading past the end of the source) leaves the bytes
+// copied so far in the copy, and the error names the failure itself.
+TEST_F(CoreFiles, CopyThatFailsMidwayKeepsTheBytesCopiedSoFar) {
+    const String bytes = RandomBytes(TByteFile::BufferBytes + 1000, 5);
+    const String source = Write("big.bin", bytes);
+    const String target = dir + "/copy.bin";
+    auto copyTooFar = [&](bool withNegativeSeek) {
+        TByteFile copy;
+        copy.AssignFile(target);
+        copy.Rewrite();
+        TByteFile from;
+        from.AssignFile(source);
+        from.Reset();
+        for (std::size_t i = 0; i < bytes.size(); ++i) copy.Write(from.Read());
+        if (withNegativeSeek) copy.Seek(-1);  // fails on the copy itself
+        copy.Write(from.Read());              // past the end of the source
+    };
+    EXPECT_EQ(IoCode([&] { copyTooFar(false); }), 100);
+    EXPECT_EQ(Contents(target), bytes);
+    EXPECT_EQ(IoCode([&] { copyTooFar(true); }), 131);
+    EXPECT_EQ(Contents(target), bytes);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include "tests/ui/core_stub_backend.h"
 #include "ui/ListBox.h"
@@ -92,19 +93,76 @@ TEST_F(CoreListBox, ClearDropsTheSelection) {
     EXPECT_EQ(list.Items()[0], "again");
 }
 
-TEST(CoreStrings, AMillionDumpLinesTakeUnder80BytesEach) {
-    TStrings s;
-    const String line(74, 'x');
-    for (int i = 1; i <= 1000000; ++i) {
-        s.Add(line);
-        if (i % 100000 == 0) {
-            EXPECT_LT(static_cast<double>(s.CapacityBytes()) / i, 80.0) << i << " lines";
+// The bytes held, slack included, for lines as long as dump lines: under 80 a line, and
+// never less than the characters and index (1.125 bytes a line) written.
+TEST(CoreStrings, DumpLinesTakeUnder80BytesEach) {
+    struct Case {
+        std::size_t length;
+        int lines, checkEvery;
+    } cases[] = {{74, 1000000, 100000}, {77, 1500000, 1500000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TStrings s;
+        const String line(c.length, 'x');
+        for (int i = 1; i <= c.lines; ++i) {
+            s.Add(line);
+            if (i % c.checkEvery == 0) {
+                const double held = static_cast<double>(s.CapacityBytes());
+                EXPECT_LT(held / i, 80.0) << i << " lines";
+                EXPECT_GE(held, static_cast<double>(s.CharBytes()) + 1.125 * i) << i << " lines";
+            }
         }
+        ASSERT_EQ(s.Count(), c.lines);
+        EXPECT_EQ(s.CharBytes(), c.length * static_cast<std::size_t>(c.lines));
+        EXPECT_EQ(s.View(c.lines - 1), line);
+        EXPECT_EQ(s.View(c.lines / 2), line);
+        s.Clear();
+        EXPECT_EQ(s.CapacityBytes(), 0u);  // the pages went back
     }
-    ASSERT_EQ(s.Count(), 1000000);
-    EXPECT_EQ(s.CharBytes(), 74000000u);
-    EXPECT_LT(static_cast<double>(s.CapacityBytes()) / s.Count(), 80.0);
-    EXPECT_EQ(s.View(999999), line);
+}
+
+// Lines of every kind of length, also empty ones and ones of 255 characters and more, on
+// both sides of the 64-line blocks: every line reads back, also after Clear and refilling,
+// and in a copy.
+TEST(CoreStrings, LinesOfAnyLengthReadBack) {
+    const std::size_t lengths[] = {0, 1, 16, 77, 254, 255, 256, 300, 1000, 70000, 0, 0, 3};
+    auto lineAt = [](int i, std::size_t length) {
+        String line(length, static_cast<char>('a' + i % 26));
+        if (length > 0) line.back() = static_cast<char>('0' + i % 10);
+        return line;
+    };
+    TStrings s;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<String> model;
+        unsigned seed = 12345u + static_cast<unsigned>(round);
+        for (int i = 0; i < 1000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Runs of long lines and of short ones, so that some blocks hold many long lines.
+            const std::size_t length = (i / 64) % 3 == 1 ? lengths[(seed >> 16) % std::size(lengths)]
+                                                         : (seed >> 16) % 80;
+            model.push_back(lineAt(i, length));
+            ASSERT_EQ(s.Add(model.back()), i);
+        }
+        ASSERT_EQ(s.Count(), static_cast<int>(model.size()));
+        for (int i = 0; i < s.Count(); ++i) {
+            ASSERT_EQ(s.View(i), model[static_cast<std::size_t>(i)]) << i;
+            ASSERT_EQ(s.Strings(i), model[static_cast<std::size_t>(i)]) << i;
+        }
+        const TStrings copy = s;
+        for (int i = 0; i < copy.Count(); i += 7) ASSERT_EQ(copy.View(i), model[static_cast<std::size_t>(i)]) << i;
+        for (int index : {-1, s.Count()}) {
+            try {
+                (void)s.Strings(index);
+                ADD_FAILURE() << index;
+            } catch (const EStringListError& e) {
+                EXPECT_EQ(e.Message, "List index out of bounds (" + std::to_string(index) + ")");
+            }
+        }
+        s.Clear();
+        EXPECT_EQ(s.Count(), 0);
+        EXPECT_EQ(s.CharBytes(), 0u);
+    }
 }
 
 TEST(CoreStrings, EmptyLinesAndOrder) {
@@ -116,6 +174,28 @@ TEST(CoreStrings, EmptyLinesAndOrder) {
     EXPECT_EQ(s[0], "");
     EXPECT_EQ(s[1], "b");
     EXPECT_EQ(s[2], "");
+}
+
+// A line that would take the characters past MaxBytes is refused and changes nothing.
+TEST(CoreStrings, LineBeyondTheLimitIsRefused) {
+    const std::size_t size = TStrings::MaxBytes + 1;
+    void* zeros = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (zeros == MAP_FAILED) GTEST_SKIP() << "no address space for the line";
+    TStrings s;
+    s.Add("kept");
+    for (std::size_t length : {size, TStrings::MaxBytes - 3}) {
+        try {
+            s.Add(std::string_view(static_cast<const char*>(zeros), length));
+            ADD_FAILURE() << length;
+        } catch (const EOutOfResources& e) {
+            EXPECT_EQ(e.Message, "Unable to insert a line");
+        }
+    }
+    ::munmap(zeros, size);
+    EXPECT_EQ(s.Count(), 1);
+    EXPECT_EQ(s.CharBytes(), 4u);
+    EXPECT_EQ(s.Add("next"), 1);
+    EXPECT_EQ(s[1], "next");
 }
 
 }  // namespace
