@@ -8,7 +8,7 @@ case "$program" in
     *) echo "usage: ./run.sh comparator | ./run.sh Nemtrak" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-scripts/build.sh release
+scripts/build.sh release "$program"
 exe="build/release/$program/$program"
 if [ ! -x "$exe" ]; then
     echo "$program is not built yet" >&2

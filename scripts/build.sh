@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh release | asan
+# Configures and builds one configuration: build.sh release | asan [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config="${1:-release}"
+shift || true
 dir="build/$config"
 case "$config" in
     release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
@@ -12,4 +13,6 @@ esac
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
