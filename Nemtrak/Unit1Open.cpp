@@ -18,6 +18,13 @@ bool SameFile(const String& a, const String& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// Refuses a working copy that would overwrite the named file.
+void RefuseCopyOnto(const String& copy, const String& file, const char* what) {
+    if (SameFile(copy, file))
+        throw Exception(
+            Format("The working copy \"%s\" would overwrite the %s; choose another test subject", copy.c_str(), what));
+}
+
 }  // namespace
 
 String WorkingCopyName(const String& subjectFileName) {
@@ -38,15 +45,13 @@ void TForm1::Button1Click(TObject*) {
     // would be the source or the test subject itself. Everything of the test subject then
     // stays as it was, as when the second dialog is cancelled.
     const String copy = WorkingCopyName(subject);
-    if (SameFile(copy, SourceFileName))
-        throw Exception(Format("The working copy \"%s\" would overwrite the source file; choose another test subject",
-                               copy.c_str()));
-    if (SameFile(copy, subject))
-        throw Exception(Format("The working copy \"%s\" would overwrite the test subject; choose another test subject",
-                               copy.c_str()));
+    RefuseCopyOnto(copy, SourceFileName, "source file");
+    RefuseCopyOnto(copy, subject, "test subject");
 
     SubjectFileName = subject;
     ShowVorn(ListBox2, SubjectFileName, ProgressBar2);
+    // A command run while the test subject was listed may have chosen another source.
+    RefuseCopyOnto(copy, SourceFileName, "source file");
     EditFileName = WorkingCopyName(SubjectFileName);
     MakeWorkingCopy();
 }

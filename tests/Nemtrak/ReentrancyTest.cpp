@@ -67,5 +67,26 @@ TEST_F(NemtrakTest, FileHeldByARunningListingCannotBeListedAgain) {
     EXPECT_EQ(ReadFile(dir / "dumpEdit.bin"), "subject");
 }
 
+// A nested "Open" run while the test subject is listed picks the subject's working copy as
+// its source: the interrupted "Open" must not empty that file once it goes on.
+TEST_F(NemtrakTest, SourceChosenDuringTheSubjectListingIsNotOverwritten) {
+    const std::string copyBytes = RandomBytes(40, 13);
+    const std::string copy = dir.Write("dumpEdit.bin", copyBytes);
+    const std::string subject = dir.Write("dump.bin", RandomBytes(64, 14));
+    backend.Post([&] {
+        backend.AnswerDialog(copy);
+        backend.CancelDialog();
+        backend.Click(form->Button1);
+    });
+    Open(dir.Write("empty.bin", ""), subject);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The working copy \"" + copy +
+                                                   "\" would overwrite the source file; choose another test subject."});
+    EXPECT_EQ(ReadFile(copy), copyBytes);
+    EXPECT_EQ(form->SourceFileName, copy);
+    EXPECT_EQ(Lines(form->ListBox1), ModelLines(copyBytes));
+    EXPECT_EQ(form->EditFileName, "");
+}
+
 }  // namespace
 }  // namespace nemtrak_test

@@ -607,7 +607,13 @@ void InstallQtBackend(int& argc, char** argv) {
         SetBackend(&backend);
         return;
     }
-    new QApplication(argc, argv);  // lives until the process ends
+    // The programs read no command line: Qt gets only the program's name, so that no
+    // argument can change how it runs.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    static char fallbackName[] = "program";
+    if (!qtArgv[0]) qtArgv[0] = fallbackName;
+    new QApplication(qtArgc, qtArgv);  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(false);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
     QApplication::setPalette(ClassicPalette());

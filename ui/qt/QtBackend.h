@@ -4,7 +4,8 @@
 
 namespace ui::qt {
 
-// Creates the Qt application and installs the backend that shows real windows.
+// Creates the Qt application and installs the backend that shows real windows. Only
+// argv[0] is passed on: no argument reaches Qt.
 void InstallQtBackend(int& argc, char** argv);
 
 }  // namespace ui::qt
