@@ -120,13 +120,23 @@ public:
 
 private:
     void NoteProgress() {
-        auto* bar = dynamic_cast<TProgressBar*>(&control_);
+        auto* bar = resolved_ ? bar_ : dynamic_cast<TProgressBar*>(&control_);
         if (!bar || bar->Position() == lastPosition_) return;
         lastPosition_ = bar->Position();
         Progress.push_back(lastPosition_);
     }
     TControl& control_;
     int lastPosition_ = 0;  // a bar starts at 0
+    bool resolved_ = false;
+    TProgressBar* bar_ = nullptr;
+
+public:
+    // The control is fully built: its kind is looked up once from now on (Changed runs for
+    // every line a list takes and every step of a bar).
+    void Resolve() {
+        bar_ = dynamic_cast<TProgressBar*>(&control_);
+        resolved_ = true;
+    }
 };
 
 // --- backend --------------------------------------------------------------------------
@@ -169,6 +179,7 @@ const std::vector<std::vector<PaintedCell>>& HeadlessBackend::LastPaint(const TS
 
 void HeadlessBackend::ShowForm(TForm& form) {
     AttachControl(form);
+    for (auto& [control, view] : views_) view->Resolve();
     form.DoShowEvents();
 }
 
