@@ -144,28 +144,20 @@ void TCheckBox::UserClick() {
 
 // --- TTrackBar ------------------------------------------------------------------------
 
-namespace {
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-}  // namespace
-
 void TTrackBar::SetMin(int v) {
-    min_ = v;
-    if (max_ < min_) max_ = min_;
+    range_.SetMin(v);
     Changed();
-    SetPosition(position_);
+    SetPosition(range_.Position);
 }
 
 void TTrackBar::SetMax(int v) {
-    max_ = v;
-    if (min_ > max_) min_ = max_;
+    range_.SetMax(v);
     Changed();
-    SetPosition(position_);
+    SetPosition(range_.Position);
 }
 
 void TTrackBar::SetPosition(int v) {
-    v = Clamp(v, min_, max_);
-    if (v == position_) return;
-    position_ = v;
+    if (!range_.Move(v)) return;
     Changed();
     if (auto h = OnChange) h(this);
 }
@@ -173,24 +165,19 @@ void TTrackBar::SetPosition(int v) {
 // --- TProgressBar ---------------------------------------------------------------------
 
 void TProgressBar::SetMin(int v) {
-    min_ = v;
-    if (max_ < min_) max_ = min_;
-    position_ = Clamp(position_, min_, max_);
+    range_.SetMin(v);
+    range_.Move(range_.Position);
     Changed();
 }
 
 void TProgressBar::SetMax(int v) {
-    max_ = v;
-    if (min_ > max_) min_ = max_;
-    position_ = Clamp(position_, min_, max_);
+    range_.SetMax(v);
+    range_.Move(range_.Position);
     Changed();
 }
 
 void TProgressBar::SetPosition(int v) {
-    v = Clamp(v, min_, max_);
-    if (v == position_) return;
-    position_ = v;
-    Changed();
+    if (range_.Move(v)) Changed();
 }
 
 // --- TApplicationEvents ---------------------------------------------------------------

@@ -193,13 +193,29 @@ private:
     bool checked_ = false;
 };
 
+// The range and position of a track bar, progress bar or scroll bar: Min is never above
+// Max, and Move keeps the position within them.
+struct TPositionRange {
+    int Min = 0, Max = 100, Position = 0;
+    void SetMin(int v) { Min = v; if (Max < Min) Max = Min; }
+    void SetMax(int v) { Max = v; if (Min > Max) Min = Max; }
+    int Clamp(long long v) const { return v < Min ? Min : (v > Max ? Max : static_cast<int>(v)); }
+    // Position := v within the range; false when that leaves it where it was.
+    bool Move(long long v) {
+        const int p = Clamp(v);
+        if (p == Position) return false;
+        Position = p;
+        return true;
+    }
+};
+
 class TTrackBar : public TWinControl {
 public:
     explicit TTrackBar(TWinControl* parent) : TWinControl(parent) {}
     const char* ClassName() const override { return "TTrackBar"; }
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
+    int Min() const { return range_.Min; }
+    int Max() const { return range_.Max; }
+    int Position() const { return range_.Position; }
     void SetMin(int v);
     void SetMax(int v);
     // Kept within Min..Max; a change raises OnChange, also when the program sets it.
@@ -211,16 +227,16 @@ public:
     void UserSetPosition(int v) { SetPosition(v); }
 
 private:
-    int min_ = 0, max_ = 10, position_ = 0;
+    TPositionRange range_{0, 10, 0};
 };
 
 class TProgressBar : public TWinControl {
 public:
     explicit TProgressBar(TWinControl* parent) : TWinControl(parent) { TabStop = false; }
     const char* ClassName() const override { return "TProgressBar"; }
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
+    int Min() const { return range_.Min; }
+    int Max() const { return range_.Max; }
+    int Position() const { return range_.Position; }
     void SetMin(int v);
     void SetMax(int v);
     // Kept within Min..Max; the view hears of it only when the value changes.
@@ -229,7 +245,7 @@ public:
     int Step = 10;
 
 private:
-    int min_ = 0, max_ = 100, position_ = 0;
+    TPositionRange range_{0, 100, 0};
 };
 
 class TPanel : public TWinControl {

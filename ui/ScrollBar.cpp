@@ -2,54 +2,46 @@
 
 namespace ui {
 
-namespace {
-int Clamp(long long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
-}  // namespace
-
 void TScrollBar::SetMin(int v) {
-    min_ = v;
-    if (max_ < min_) max_ = min_;
+    range_.SetMin(v);
     Changed();
-    Take(position_);
+    Take(range_.Position);
 }
 
 void TScrollBar::SetMax(int v) {
-    max_ = v;
-    if (min_ > max_) min_ = max_;
+    range_.SetMax(v);
     Changed();
-    Take(position_);
+    Take(range_.Position);
 }
 
 void TScrollBar::SetPosition(int v) { Take(v); }
 
 void TScrollBar::Take(int pos) {
-    pos = Clamp(pos, min_, max_);
-    if (pos == position_) return;
-    position_ = pos;
+    if (!range_.Move(pos)) return;
     Changed();
     if (auto h = OnChange) h(this);
 }
 
 void TScrollBar::UserScrollStep(TScrollCode code, int pos) {
-    long long next = position_;  // wide: Position ± a change may pass the int range
+    long long next = range_.Position;  // wide: Position ± a change may pass the int range
     switch (code) {
-        case TScrollCode::scLineUp: next = position_ - static_cast<long long>(smallChange_); break;
-        case TScrollCode::scLineDown: next = position_ + static_cast<long long>(smallChange_); break;
-        case TScrollCode::scPageUp: next = position_ - static_cast<long long>(largeChange_); break;
-        case TScrollCode::scPageDown: next = position_ + static_cast<long long>(largeChange_); break;
+        case TScrollCode::scLineUp: next = range_.Position - static_cast<long long>(smallChange_); break;
+        case TScrollCode::scLineDown: next = range_.Position + static_cast<long long>(smallChange_); break;
+        case TScrollCode::scPageUp: next = range_.Position - static_cast<long long>(largeChange_); break;
+        case TScrollCode::scPageDown: next = range_.Position + static_cast<long long>(largeChange_); break;
         case TScrollCode::scPosition:
         case TScrollCode::scTrack: next = pos; break;
-        case TScrollCode::scTop: next = min_; break;
-        case TScrollCode::scBottom: next = max_; break;
+        case TScrollCode::scTop: next = range_.Min; break;
+        case TScrollCode::scBottom: next = range_.Max; break;
         case TScrollCode::scEndScroll: break;
     }
-    int scrollPos = Clamp(next, min_, max_);
+    int scrollPos = range_.Clamp(next);
     if (auto h = OnScroll) h(this, code, scrollPos);
     Take(scrollPos);
 }
 
 void TScrollBar::UserEndScroll() {
-    int scrollPos = position_;
+    int scrollPos = range_.Position;
     if (auto h = OnScroll) h(this, TScrollCode::scEndScroll, scrollPos);
     Take(scrollPos);
 }

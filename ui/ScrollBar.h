@@ -22,9 +22,9 @@ public:
     const char* ClassName() const override { return "TScrollBar"; }
 
     TScrollBarKind Kind = TScrollBarKind::sbVertical;
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
+    int Min() const { return range_.Min; }
+    int Max() const { return range_.Max; }
+    int Position() const { return range_.Position; }
     void SetMin(int v);
     // Lowering Max pulls Position down into the range.
     void SetMax(int v);
@@ -55,7 +55,7 @@ public:
 
 private:
     void Take(int pos);
-    int min_ = 0, max_ = 100, position_ = 0;
+    TPositionRange range_{0, 100, 0};
     std::int16_t smallChange_ = 1, largeChange_ = 1;
 };
 

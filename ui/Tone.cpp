@@ -1,7 +1,7 @@
 #include "ui/Tone.h"
 
-#include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #ifdef UI_HAVE_ALSA
@@ -12,11 +12,7 @@ namespace ui {
 
 namespace {
 
-void SleepMs(std::uint32_t ms) {
-    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
+void SleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 #ifdef UI_HAVE_ALSA
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
