@@ -224,6 +224,33 @@ public:
     void SBsaveAClick(ui::TObject* Sender);
     void SBsaveBClick(ui::TObject* Sender);
 
+    // --- mismatch table: walks through the window and rescans -------------------------
+    // Result of a page move: records moved and whether a rescan of the move left the
+    // window touching the end (forward) or the start (backward).
+    struct PageResult {
+        std::int32_t Moved = 0;
+        bool Reached = false;
+    };
+    enum class RecountFrom { Start, End };
+    void ReadTableRows();
+    void WriteTableRows();
+    PageResult PageTableForward(std::int32_t n);
+    PageResult PageTableBackward(std::int32_t n);
+    std::int32_t RefillForward(std::int32_t c);
+    std::int32_t RefillBackward(std::int32_t c);
+    void RecountTableScroll(RecountFrom from, int row, std::int32_t start, std::int32_t limit,
+                            bool setTableScrollPos);
+    void FillTableFromAbove();
+    // (helpers of the table walks)
+
+    // --- committing: the steps of a side's commit -------------------------------------
+    void PadEditedCell(FileSide& side);
+    void FoldPendingEdits(FileSide& side);
+    void RestoreEditedCells(FileSide& side);
+    void WritePendingEdits(FileSide& side);
+    void RebuildTable();
+    // (helpers of cell editing and committing)
+
     // --- mismatch table ---------------------------------------------------------------
     void StringGrid3KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
     void StringGrid3Enter(ui::TObject* Sender);
@@ -247,6 +274,9 @@ public:
     void SBfindBClick(ui::TObject* Sender);
     void MenuHelpClick(ui::TObject* Sender);
     void MenuAbout2Click(ui::TObject* Sender);
+    // (helpers of saved files)
+
+    // (helpers of go-to and search)
 
     // --- long work --------------------------------------------------------------------
     // Starts the progress of work over `length` bytes.
@@ -276,6 +306,13 @@ private:
     bool SelectionAddress(FileSide& side, int row, std::int32_t& address) const;
 
     bool repaintingOther_ = false;
+    // (private state of the table walks)
+
+    // (private state of cell editing and committing)
+
+    // (private state of saved files)
+
+    // (private state of go-to and search)
 };
 
 extern TFormMain* FormMain;

@@ -19,3 +19,9 @@ void TFormMain::AskSaveChanges(FileSide&) {}
 
 void TFormMain::SBsaveAClick(TObject*) {}
 void TFormMain::SBsaveBClick(TObject*) {}
+
+void TFormMain::PadEditedCell(FileSide&) {}
+void TFormMain::FoldPendingEdits(FileSide&) {}
+void TFormMain::RestoreEditedCells(FileSide&) {}
+void TFormMain::WritePendingEdits(FileSide&) {}
+void TFormMain::RebuildTable() {}
