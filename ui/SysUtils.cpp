@@ -1,5 +1,6 @@
 #include "ui/SysUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,7 +177,11 @@ int FileGetAttr(const String& fileName) {
     struct stat st;
     if (::stat(fileName.c_str(), &st) != 0) return -1;
     int attr = 0;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+    // Read-only for this process: no write bit for anyone, or none that lets the effective
+    // user write (another user's file of mode 0644, a read-only mount).
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)
+        attr |= faReadOnly;
     if (S_ISDIR(st.st_mode)) attr |= faDirectory;
     return attr;
 }

@@ -71,7 +71,8 @@ String ChangeFileExt(const String& fileName, const String& extension);
 String ExpandFileName(const String& fileName);   // absolute path
 bool FileExists(const String& fileName);
 
-// File attributes: bit 0 read-only (no write permission bit set at all), -1 when the file
+// File attributes: bit 0 read-only (this process may not write the file: no write permission
+// bit set at all, or none that grants the effective user write access), -1 when the file
 // cannot be examined.
 constexpr int faReadOnly = 0x01;
 constexpr int faDirectory = 0x10;

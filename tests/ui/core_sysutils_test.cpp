@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/Unprivileged.h"
 #include "ui/SysUtils.h"
 
 using namespace ui;
+using test_support::GiveToUnprivileged;
+using test_support::RunningAsRoot;
+using test_support::RunUnprivileged;
 
 namespace {
 
@@ -113,11 +117,12 @@ protected:
     String dir, file;
 };
 
-TEST_F(CoreFileAttr, ReadOnlyFollowsTheWriteBitsOnly) {
+TEST_F(CoreFileAttr, ReadOnlyWithoutAnyWriteBit) {
+    // These hold for any owner, root too.
     struct Case {
         mode_t mode;
         bool readOnly;
-    } cases[] = {{0644, false}, {0444, true}, {0400, true}, {0000, true}, {0464, false}, {0442, false}};
+    } cases[] = {{0644, false}, {0444, true}, {0400, true}, {0000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
@@ -131,6 +136,33 @@ TEST_F(CoreFileAttr, ReadOnlyFollowsTheWriteBitsOnly) {
     EXPECT_TRUE(FileExists(file));
     EXPECT_FALSE(FileExists(dir));
     EXPECT_FALSE(FileExists(dir + "/missing"));
+}
+
+// Read-only means that this process may not write the file, whoever holds it.
+TEST_F(CoreFileAttr, ReadOnlyWhenTheEffectiveUserMayNotWrite) {
+    // The owner is the user the body runs as: only the owner's write bit counts for it.
+    struct Case {
+        mode_t mode;
+        bool readOnly;
+    } ownCases[] = {{0644, false}, {0200, false}, {0464, true}, {0442, true}, {0466, true}, {0444, true}};
+    GiveToUnprivileged(file);
+    RunUnprivileged(
+        [&] {
+            for (const auto& c : ownCases) {
+                SCOPED_TRACE(c.mode);
+                ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+                EXPECT_EQ(FileGetAttr(file) & faReadOnly, c.readOnly ? faReadOnly : 0);
+            }
+        },
+        dir);
+    if (!RunningAsRoot()) return;
+    // Root's file: readable by everyone, writable by root alone.
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    EXPECT_EQ(FileGetAttr(file) & faReadOnly, 0);
+    RunUnprivileged([&] { EXPECT_EQ(FileGetAttr(file) & faReadOnly, faReadOnly); }, dir);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    RunUnprivileged([&] { EXPECT_EQ(FileGetAttr(file) & faReadOnly, 0); }, dir);
 }
 
 TEST(CoreErrors, Texts) {
