@@ -157,9 +157,12 @@ void TForm1::Edit4KeyPress(TObject*, char&) {}
 void TForm1::Edit4KeyUp(TObject*, Word&, TShiftState) {}
 
 int RunNemtrak() {
-    Application->Initialize();
-    // No title is set: error boxes are captioned with the executable's name.
-    Application->CreateForm(Form1);
-    Application->Run();
+    // Whatever escapes start-up or the loop is shown in the error box, then the program ends.
+    Application->Guard([] {
+        Application->Initialize();
+        // No title is set: error boxes are captioned with the executable's name.
+        Application->CreateForm(Form1);
+        Application->Run();
+    });
     return 0;
 }

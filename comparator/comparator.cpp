@@ -5,13 +5,12 @@
 #include "ui/Application.h"
 
 int WinMain() {
-    try {
+    // Whatever escapes start-up or the loop is shown in the error box, then the program ends.
+    ui::Application->Guard([] {
         ui::Application->Initialize();
         ui::Application->SetTitle("comparator");
         ui::Application->CreateForm(FormMain);
         ui::Application->Run();
-    } catch (const ui::Exception& e) {
-        ui::Application->ShowException(e);
-    }
+    });
     return 0;
 }

@@ -183,7 +183,7 @@ void TApplication::Terminate() {
 void TApplication::ProcessMessages() { CurrentBackend().ProcessMessages(); }
 
 void TApplication::ShowException(const std::exception& e) {
-    String text = e.what();
+    String text = dynamic_cast<const std::bad_alloc*>(&e) ? String("Out of memory") : String(e.what());
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
     MessageBox(text, Title(), MB_OK | MB_ICONERROR);
 }

@@ -113,14 +113,21 @@ public:
     bool Terminated() const { return terminated_; }
     void ProcessMessages();
 
-    // Error box: the message, with "." added when its last character comes after '.',
-    // captioned with the title, error icon, OK.
+    // Error box: the message ("Out of memory" for std::bad_alloc), with "." added when its
+    // last character comes after '.', captioned with the title, error icon, OK.
     void ShowException(const std::exception& e);
-    // Runs a handler body and shows any platform exception that leaves it (used by the
-    // backends around every event they deliver).
+    // Runs a handler body and shows any exception that leaves it, the platform's or another
+    // std::exception (used by the backends around every event they deliver). A backend's
+    // own script fault (BackendScriptError) is not the program's and passes on.
     template <class F>
     void Guard(F&& f) {
-        try { f(); } catch (const Exception& e) { ShowException(e); }
+        try {
+            f();
+        } catch (const BackendScriptError&) {
+            throw;
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
     }
 
     int MessageBox(const String& text, const String& caption, int flags);

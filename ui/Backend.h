@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "ui/Types.h"
 
@@ -15,6 +16,13 @@ class TForm;
 class TFont;
 class TFileDialog;
 class TApplication;
+
+// A fault of a backend's own script (a scripted user asked for an answer it was not given),
+// not of the program: the application's guard lets it pass instead of showing it.
+class BackendScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The drawing surface handed to a grid while it paints (TStringGrid::Canvas).
 class TCanvas {

@@ -1,4 +1,8 @@
 // The program as started: its only window, the message loop and the error box's title.
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "tests/support/nemtrak_fixture.h"
 
 namespace nemtrak_test {
@@ -28,6 +32,33 @@ TEST(Program, RunsItsWindowWithTheExecutablesTitle) {
     ASSERT_EQ(backend.Boxes().size(), 1u);
     EXPECT_EQ(backend.Boxes()[0].Caption, "nemtrak_tests");
     EXPECT_EQ(backend.Boxes()[0].Text, "Cannot open file \"" + missing + "\". No such file or directory.");
+}
+
+// Whatever escapes the message loop, of the platform's family or not, is shown in the
+// error box; the program then ends with 0.
+TEST(Program, StartUpShowsWhatEscapesTheLoop) {
+    struct FailingLoop : ui::headless::HeadlessBackend {
+        std::function<void()> raise;
+        void RunLoop(ui::TApplication&) override { raise(); }
+    };
+    struct Case {
+        std::function<void()> raise;
+        const char* shown;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Out of memory."},
+        {[] { throw std::length_error("Line too long"); }, "Line too long."},
+        {[] { throw ui::EOutOfResources("Unable to insert a line"); }, "Unable to insert a line."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FailingLoop backend;
+        backend.raise = c.raise;
+        EXPECT_EQ(RunNemtrak(), 0);
+        ASSERT_EQ(backend.Boxes().size(), 1u);
+        EXPECT_EQ(backend.Boxes()[0].Text, c.shown);
+        EXPECT_EQ(backend.Boxes()[0].Caption, "nemtrak_tests");
+        EXPECT_EQ(backend.Boxes()[0].Flags, ui::MB_OK | ui::MB_ICONERROR);
+    }
 }
 
 }  // namespace

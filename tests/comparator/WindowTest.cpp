@@ -2,6 +2,10 @@
 // hand-over and the two ways the program ends.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "comparator/comparator.h"
 #include "tests/support/comparator_fixture.h"
 
@@ -239,4 +243,42 @@ TEST(ComparatorProgram, WinMainSetsTitleAndRunsTheMainWindow) {
     EXPECT_EQ(title, "comparator");
     EXPECT_EQ(caption, "Dovetta v2.20");
     EXPECT_EQ(Application->MainForm(), FormMain);
+}
+
+// Whatever escapes the main window's creation or the message loop, of the platform's
+// family or not, is shown in the error box; the program then ends with 0.
+TEST(ComparatorProgram, StartUpShowsWhatEscapesCreationAndTheLoop) {
+    struct FailingBackend : ui::headless::HeadlessBackend {
+        std::function<void()> inCreation, inLoop;
+        int ScreenHeight() override {  // read by the main window's constructor
+            if (inCreation) inCreation();
+            return HeadlessBackend::ScreenHeight();
+        }
+        void RunLoop(TApplication& app) override {
+            if (inLoop) inLoop();
+            HeadlessBackend::RunLoop(app);
+        }
+    };
+    struct Case {
+        bool inCreation;
+        std::function<void()> raise;
+        const char* shown;
+    } cases[] = {
+        {true, [] { throw std::bad_alloc(); }, "Out of memory."},
+        {true, [] { throw EOutOfResources("Unable to insert a line"); }, "Unable to insert a line."},
+        {false, [] { throw std::runtime_error("Display lost"); }, "Display lost."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FailingBackend ui;
+        (c.inCreation ? ui.inCreation : ui.inLoop) = c.raise;
+        bool sessionRan = false;
+        ui.Session = [&] { sessionRan = true; };
+        EXPECT_EQ(WinMain(), 0);
+        EXPECT_FALSE(sessionRan);
+        ASSERT_EQ(ui.Boxes().size(), 1u);
+        EXPECT_EQ(ui.Boxes()[0].Text, c.shown);
+        EXPECT_EQ(ui.Boxes()[0].Caption, "comparator");
+        EXPECT_EQ(ui.Boxes()[0].Flags, MB_OK | MB_ICONERROR);
+    }
 }

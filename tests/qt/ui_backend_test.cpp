@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,34 @@ TEST_F(QtBackendTest, RealInputReachesTheControls) {
     EXPECT_EQ(hover(W(form.ListBox1)), QString());  // no hint of its own
     EXPECT_EQ(hover(W(form.SpeedButton1)), Utf8("Открыть файл \"A\""));
     EXPECT_EQ(hover(edit), Utf8("B"));
+}
+
+// An exception of any kind from a handler of real input shows in the error box, and the
+// window goes on taking input.
+TEST_F(QtBackendTest, ExceptionsOfHandlersShowInTheErrorBox) {
+    std::vector<QString> shown;
+    auto answerBox = [&] {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            shown.push_back(box->text());
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    form.Button1.OnClick = [](TObject*) { throw std::bad_alloc(); };
+    answerBox();
+    Click(W(form.Button1), QPoint(30, 12));
+    form.Grid1.OnKeyDown = [](TObject*, Word&, TShiftState) { throw std::runtime_error("Grid broke"); };
+    answerBox();
+    Key(W(form.Grid1), Qt::Key_Down);
+    form.MenuOpen.OnClick = [](TObject*) { throw EConvertError("'z' is not a valid integer value"); };
+    answerBox();
+    window->findChild<QMenuBar*>()->actions()[0]->menu()->actions()[0]->trigger();
+    Pump();
+    EXPECT_EQ(shown, (std::vector<QString>{"Out of memory.", "Grid broke.", "'z' is not a valid integer value."}));
+
+    form.Log.clear();
+    form.Button1.OnClick = [this](TObject*) { form.Log.push_back("button"); };
+    Click(W(form.Button1), QPoint(30, 12));
+    EXPECT_EQ(form.Log, std::vector<std::string>{"button"});
 }
 
 TEST_F(QtBackendTest, BoxesAndDialogsSpeakTheirLanguage) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "tests/ui/core_stub_backend.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -57,6 +60,13 @@ TEST_F(CoreApplication, ExceptionBoxAddsAFullStopAfterLaterCharacters) {
     }
     Application->Guard([] { throw EConvertError("'x' is not a valid integer value"); });
     EXPECT_EQ(backend.Boxes.back().Text, "'x' is not a valid integer value.");
+    Application->ShowException(std::bad_alloc());
+    EXPECT_EQ(backend.Boxes.back().Text, "Out of memory.");
+    Application->Guard([] { throw std::bad_alloc(); });
+    EXPECT_EQ(backend.Boxes.back().Text, "Out of memory.");
+    EXPECT_EQ(backend.Boxes.back().Flags, MB_OK | MB_ICONERROR);
+    Application->Guard([] { throw std::logic_error("Not like this"); });
+    EXPECT_EQ(backend.Boxes.back().Text, "Not like this.");
     ShowMessage("plain");
     EXPECT_EQ(backend.Boxes.back().Flags, MB_OK);
     EXPECT_EQ(backend.Boxes.back().Caption, "Nemtrak");

@@ -2,6 +2,12 @@
 // the user actions as each kind of control takes them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -267,6 +273,44 @@ TEST_F(HeadlessActions, ErrorsOfHandlersAreShownNotThrown) {
     backend.Click(button);
     ASSERT_EQ(backend.Boxes().size(), 1u);
     EXPECT_EQ(backend.Boxes()[0].Flags, MB_OK | MB_ICONERROR);
+}
+
+// Exceptions that are not the platform's reach the error box too, from every kind of event,
+// and the program goes on.
+TEST_F(HeadlessActions, EveryExceptionOfAHandlerIsShown) {
+    struct Case {
+        std::function<void()> raise;
+        const char* shown;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Out of memory."},
+        {[] { throw std::runtime_error("Disk on fire"); }, "Disk on fire."},
+        {[] { (void)std::string("abc").at(7); }, nullptr},  // the library's own words
+        {[] { throw EConvertError("'q' is not a valid integer value"); }, "'q' is not a valid integer value."},
+    };
+    const std::function<void(std::function<void()>)> events[] = {
+        [&](auto raise) { button.OnClick = [raise](TObject*) { raise(); }; backend.Click(button); },
+        [&](auto raise) { grid.OnKeyDown = [raise](TObject*, Word&, TShiftState) { raise(); }; backend.Key(grid, VK_DOWN); },
+        [&](auto raise) { edit.OnChange = [raise](TObject*) { raise(); }; backend.Type(edit, "x"); },
+        [&](auto raise) { item.OnClick = [raise](TObject*) { raise(); }; backend.Choose(item); },
+        [&](auto raise) { backend.Post(raise); Application->ProcessMessages(); },
+    };
+    for (const Case& c : cases) {
+        for (std::size_t e = 0; e < std::size(events); ++e) {
+            SCOPED_TRACE(std::to_string(e) + (c.shown ? c.shown : " out_of_range"));
+            backend.ClearRecords();
+            EXPECT_NO_THROW(events[e](c.raise));
+            ASSERT_EQ(backend.Boxes().size(), 1u);
+            if (c.shown) EXPECT_EQ(backend.Boxes()[0].Text, c.shown);
+            else EXPECT_FALSE(backend.Boxes()[0].Text.empty());
+            EXPECT_EQ(backend.Boxes()[0].Caption, Application->Title());
+            EXPECT_EQ(backend.Boxes()[0].Flags, MB_OK | MB_ICONERROR);
+        }
+    }
+    // The script's own faults are the test's, not the program's: they are not shown.
+    button.OnClick = [](TObject*) { Application->MessageBox("Go on?", "", MB_YESNO); };
+    backend.ClearRecords();
+    EXPECT_THROW(backend.Click(button), UnscriptedDialog);
+    EXPECT_EQ(backend.Boxes().size(), 1u);  // only the question itself
 }
 
 TEST_F(HeadlessActions, HoverHintShowsOnlyEnabledHints) {

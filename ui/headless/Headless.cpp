@@ -349,7 +349,7 @@ void HeadlessBackend::Click(TControl& c) {
             return box->UserClick();
         }
         if (auto* s = dynamic_cast<TSpeedButton*>(&c)) return s->UserClick();
-        throw std::invalid_argument(String("Click: ") + c.ClassName() + " is not a button");
+        throw BackendScriptError(String("Click: ") + c.ClassName() + " is not a button");
     });
 }
 

@@ -37,9 +37,9 @@ struct DialogRecord {
 
 // Raised when a box or dialog shows that the script gave no answer for (a Yes/No question,
 // a file dialog). OK-only boxes are answered IDOK without a script.
-class UnscriptedDialog : public std::runtime_error {
+class UnscriptedDialog : public BackendScriptError {
 public:
-    using std::runtime_error::runtime_error;
+    using BackendScriptError::BackendScriptError;
 };
 
 // What one painting of a grid left on its canvas: for each cell, the text drawn, whether
