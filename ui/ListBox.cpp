@@ -214,7 +214,8 @@ int TListBox::VisibleLines() const {
 }
 
 void TListBox::SetItemIndex(int index) {
-    if (index < -1 || index >= items_.Count()) throw EStringListError(Format("List index out of bounds (%d)", index));
+    // An index outside the lines selects nothing; it raises nothing.
+    if (index < -1 || index >= items_.Count()) index = -1;
     itemIndex_ = index;
     if (index >= 0) {
         const int visible = VisibleLines() > 0 ? VisibleLines() : 1;

@@ -118,7 +118,8 @@ public:
     int Add(std::string_view line);
 
     int ItemIndex() const { return itemIndex_; }
-    // Selects a line (-1: none) and scrolls it into view; raises no click.
+    // Selects a line (-1 or any index outside the lines: none) and scrolls it into view;
+    // raises no click and no error.
     void SetItemIndex(int index);
     int TopIndex() const { return topIndex_; }
     void SetTopIndex(int index);

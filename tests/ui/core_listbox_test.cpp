@@ -35,15 +35,29 @@ TEST_F(CoreListBox, ProgramSelectionScrollsIntoViewWithoutClick) {
     EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(CoreListBox, IndexesOutsideTheLinesFail) {
-    for (int index : {-2, 10}) {
-        try {
-            list.SetItemIndex(index);
-            ADD_FAILURE() << index;
-        } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message, "List index out of bounds (" + std::to_string(index) + ")");
-        }
+// The program may set an index outside the lines (a selection kept across a shorter
+// listing): nothing is selected then, and nothing is raised.
+TEST_F(CoreListBox, ProgramIndexOutsideTheLinesSelectsNothing) {
+    for (int index : {-2, 10, 11, -1000, 1 << 30}) {
+        list.SetItemIndex(7);
+        const int top = list.TopIndex();
+        EXPECT_NO_THROW(list.SetItemIndex(index)) << index;
+        EXPECT_EQ(list.ItemIndex(), -1) << index;
+        EXPECT_EQ(list.TopIndex(), top) << index;
     }
+    list.Clear();
+    for (int i = 0; i < 3; ++i) list.Add("short" + std::to_string(i));
+    EXPECT_NO_THROW(list.SetItemIndex(7));
+    EXPECT_EQ(list.ItemIndex(), -1);
+    list.SetItemIndex(2);
+    EXPECT_EQ(list.ItemIndex(), 2);
+    list.Clear();
+    EXPECT_NO_THROW(list.SetItemIndex(0));
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(CoreListBox, StringIndexesOutsideTheLinesFail) {
     try {
         (void)list.Items().Strings(-1);
         ADD_FAILURE();
