@@ -60,6 +60,10 @@ void TFormMain::OpenSide(FileSide& side) {
     for (int c = 1; c <= 16; ++c) grid.SetCells(c, 0, IntToHex(c - 1, 2));
     grid.SetRowCount(side.Rows + 1);
     LoadViewRows(side, 0);
+    // Both views and their scroll bar start at the top together, so that they show the same
+    // addresses and move together again.
+    if (side.Other->IsOpen()) LoadViewRows(*side.Other, 0);
+    ScrollBar1.SetPosition(0);
 
     // Show the new file before a long comparison starts.
     TControl* shown[] = {&StringGrid1, &StringGrid2, &StringGrid3, &Edit1,   &Edit2,

@@ -93,9 +93,9 @@ TEST_F(HighlightTest, TailOfTheLongerFileIsNeverInverted) {
 TEST_F(HighlightTest, ViewsAtDifferentAddressesShowNothingInverted) {
     Start(480);
     OpenPair(0x1000, 0x1000, {3, 0x95});
-    ui.Key(form->StringGrid1, VK_NEXT);  // both at 0x90
-    OpenBytes(Side::B, b);               // B back at 0, A stays at 0x90
+    ui.Do([&] { form->LoadViewRows(form->A, 0x90); });  // A at 0x90, B at 0
     ASSERT_EQ(form->StringGrid1.Cells(0, 1), "00000090");
+    ASSERT_EQ(form->StringGrid2.Cells(0, 1), "00000000");
     EXPECT_FALSE(AnyInverted(Side::A));
     EXPECT_FALSE(AnyInverted(Side::B));
 
@@ -103,6 +103,32 @@ TEST_F(HighlightTest, ViewsAtDifferentAddressesShowNothingInverted) {
     ui.Key(form->StringGrid1, VK_PRIOR);
     EXPECT_EQ(Painted(Side::A), Expected(Side::A, 0, {3}));
     EXPECT_EQ(Painted(Side::B), Expected(Side::B, 0, {3}));
+}
+
+// Opening a side again while the views are scrolled brings both views and ScrollBar1 back to
+// the start together: the differences show, and the bar moves both from there.
+TEST_F(HighlightTest, ReopeningASideBringsBothViewsAndTheBarToTheStart) {
+    const std::set<std::int64_t> diffs{0, 5, 0x10, 0x11};
+    for (const Side reopened : {Side::A, Side::B}) {
+        SCOPED_TRACE(SideName(reopened));
+        Start(480);
+        OpenPair(4096, 4096, diffs);
+        for (int i = 0; i < 3; ++i) ui.Key(form->StringGrid1, VK_NEXT);
+        ASSERT_EQ(form->StringGrid1.Cells(0, 1), "000001B0");
+        ASSERT_EQ(form->ScrollBar1.Position(), 0x1B);
+
+        OpenBytes(reopened, reopened == Side::A ? a : b);
+        EXPECT_EQ(form->Label2.Caption(), "4");
+        EXPECT_EQ(form->ScrollBar1.Position(), 0);
+        EXPECT_EQ(form->ScrollBar1.Max(), 4096 / 16 + 1);
+        EXPECT_EQ(Painted(Side::A), Expected(Side::A, 0, diffs));
+        EXPECT_EQ(Painted(Side::B), Expected(Side::B, 0, diffs));
+
+        ui.Do([&] { form->ScrollBar1.UserLineDown(); });  // one click on the bar's arrow
+        EXPECT_EQ(ViewMarkup(Side::A), ModelView(a, 4096, 0x10, 9));
+        EXPECT_EQ(ViewMarkup(Side::B), ModelView(b, 4096, 0x10, 9));
+        EXPECT_EQ(form->ScrollBar1.Position(), 1);
+    }
 }
 
 TEST_F(HighlightTest, ShortFileCarriedPastItsEndIsNotAligned) {
