@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace ui {
@@ -42,6 +43,27 @@ char* MapRange(std::size_t n, bool aligned) {
     }
     void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+// Address space kept back for whatever has to report that a buffer is full (an error box
+// needs memory too): taken before a buffer maps more, given up when it cannot.
+constexpr std::size_t kHeadroom = 4u << 20;
+std::mutex headroomLock;
+void* headroom = nullptr;
+
+bool TakeHeadroom() {
+    std::lock_guard<std::mutex> lock(headroomLock);
+    if (!headroom) {
+        void* p = ::mmap(nullptr, kHeadroom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) headroom = p;
+    }
+    return headroom != nullptr;
+}
+
+void GiveHeadroom() {
+    std::lock_guard<std::mutex> lock(headroomLock);
+    if (headroom) ::munmap(headroom, kHeadroom);
+    headroom = nullptr;
 }
 }  // namespace
 
@@ -122,6 +144,7 @@ bool PagedBuffer::GrowInPlace(Extent& e, std::size_t more) {
 
 bool PagedBuffer::AddExtent(std::size_t n) {
     const bool huge = size_ + n > hugeFrom_;
+    const std::size_t page = PageSize();
     std::size_t preferred, unit;
     if (huge) {
         preferred = std::max<std::size_t>(kMinHugeExtent, static_cast<std::size_t>(size_ / 8));
@@ -129,25 +152,36 @@ bool PagedBuffer::AddExtent(std::size_t n) {
     } else {
         preferred = std::min<std::size_t>(std::max<std::size_t>(kMinSmallExtent, static_cast<std::size_t>(size_)),
                                           hugeFrom_ - static_cast<std::size_t>(size_));
-        unit = PageSize();
+        unit = page;
     }
-    // The size that follows what the buffer holds, or else just enough for the run.
-    const std::size_t sizes[] = {RoundUp(std::max(n, preferred), unit), RoundUp(n, unit)};
-    for (std::size_t reserved : sizes) {
-        if (reserved < n) continue;  // the rounding overflowed
-        char* base = MapRange(reserved, huge);
-        if (!base) continue;
+    const std::size_t least = RoundUp(std::max(n, kMinSmallExtent), unit);
+    if (least < n || !TakeHeadroom()) return false;  // the rounding overflowed, or no room at all
+    auto keep = [&](char* base, std::size_t reserved, bool inHugePages) {
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
-        ::madvise(base, reserved, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        ::madvise(base, reserved, inHugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #endif
         try {
-            extents_.push_back({size_, base, reserved, 0, 0, huge});
+            extents_.push_back({size_, base, reserved, 0, 0, inHugePages});
         } catch (const std::bad_alloc&) {
             ::munmap(base, reserved);
+            GiveHeadroom();
             return false;
         }
         return true;
+    };
+    // The size that follows what the buffer holds; where the address space is short, half
+    // of it again and again, down to just enough for the run.
+    for (std::size_t reserved = RoundUp(std::max(n, preferred), unit);;
+         reserved = std::max(least, RoundUp(reserved / 2, unit))) {
+        if (char* base = MapRange(reserved, huge)) return keep(base, reserved, huge);
+        if (reserved == least) break;
     }
+    // Huge pages aside, the last small pages there are.
+    const std::size_t small = RoundUp(std::max(n, kMinSmallExtent), page);
+    if (huge && small < least) {
+        if (char* base = MapRange(small, false)) return keep(base, small, false);
+    }
+    GiveHeadroom();
     return false;
 }
 
