@@ -6,69 +6,21 @@
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/PagedBuffer.h"
 
 namespace ui {
-
-// An address range reserved once, up to a limit, and filled with pages by the kernel as it
-// is written: no call is needed to grow it and nothing in it ever moves. Nothing is held
-// until it is written (no swap is set aside either: running out of memory while writing
-// ends the process, as with memory that was overcommitted). From HugeFrom on the range
-// asks for huge pages, which fault in far faster than small ones; the small pages below
-// keep the slack of a short range small.
-class PagedRange {
-public:
-    static constexpr std::size_t HugeFrom = 96u << 20;
-
-    explicit PagedRange(std::size_t limit) : limit_(limit) {}
-    PagedRange(const PagedRange& other);
-    PagedRange& operator=(const PagedRange& other);
-    ~PagedRange();
-    char* data() const { return base_; }
-    // Makes the first n bytes usable (they read as zero until written); false when the
-    // range cannot be that long.
-    bool Ensure(std::size_t n) { return n <= used_ || Grow(n); }
-    std::size_t used() const { return used_; }  // the most bytes made usable since Release
-    // The bytes of the pages really held (written since the last Release).
-    std::size_t HeldBytes() const;
-    // Gives all pages back; the range then reads as zero.
-    void Release();
-
-private:
-    bool Grow(std::size_t n);
-    void Unmap();
-
-    std::size_t limit_;
-    char* base_ = nullptr;
-    std::size_t reserved_ = 0, used_ = 0;
-    std::size_t populated_ = 0;  // pages below it were faulted in ahead of the writes
-};
-
-// The character buffer of a TStrings: one PagedRange, so the characters never move and the
-// only slack is the rest of the last page.
-class LineChars {
-public:
-    LineChars() = default;
-    std::size_t size() const { return size_; }
-    std::size_t capacity() const { return range_.HeldBytes(); }  // bytes the buffer holds
-    const char* data() const { return range_.data(); }
-    // False when the range cannot hold n more bytes.
-    bool Append(const char* text, std::size_t n);
-    // Empties the buffer and gives its pages back.
-    void clear();
-
-private:
-    PagedRange range_{kLimit};
-    std::size_t size_ = 0;
-    static constexpr std::size_t kLimit = 0x100000000u;
-};
 
 // Lines kept in one character buffer (no allocation per line) plus an index of 1.125 bytes
 // a line: for every 64 lines one block with the offset of its first line and the 64
 // lengths in one byte each. A length of 255 or more is kept as 255 and its real value in
-// a side table ordered by line. Finding line i adds up at most 63 lengths.
+// a side table ordered by line. Finding line i adds up at most 63 lengths. Both buffers
+// take memory and address space as the lines come, so a list needs little more than the
+// lines it holds.
 class TStrings {
 public:
     TStrings() = default;
+    TStrings(const TStrings& other);
+    TStrings& operator=(const TStrings& other);
     int Count() const { return count_; }
     // Line i; fails with EStringListError "List index out of bounds (%d)" outside 0..Count-1.
     String Strings(int index) const;
@@ -80,9 +32,11 @@ public:
     int Add(std::string_view line);
     // Removes all lines and gives their memory back.
     void Clear();
-    std::size_t CharBytes() const { return chars_.size(); }
+    std::size_t CharBytes() const { return static_cast<std::size_t>(chars_.size()); }
     // The bytes the lines really hold: characters, index and side table with their slack.
     std::size_t CapacityBytes() const;
+    // The address space the lines take.
+    std::size_t ReservedBytes() const;
 
     static constexpr int MaxLines = 0x7FFFFFF0;
     static constexpr std::size_t MaxBytes = 0xFFFFFFF0u;
@@ -98,11 +52,16 @@ private:
         int line;
         std::uint32_t length;
     };
-    const Block* Blocks() const { return reinterpret_cast<const Block*>(blocks_.data()); }
+    Block* BlockOf(int line) const {
+        return reinterpret_cast<Block*>(blocks_.At(static_cast<std::uint64_t>(line / kBlockLines) * sizeof(Block)));
+    }
     std::size_t LongLengthOf(int line) const;
 
-    LineChars chars_;
-    PagedRange blocks_{(static_cast<std::size_t>(MaxLines) / kBlockLines + 1) * sizeof(Block)};
+    // Small pages for the first 16 MiB of characters and 2 MiB of index, so that a short
+    // list holds little more than its lines; huge pages beyond.
+    PagedBuffer chars_{16u << 20};
+    PagedBuffer blocks_{2u << 20};
+    Block* lastBlock_ = nullptr;  // the block of the last line
     std::vector<LongLength> longLengths_;
     int count_ = 0;
 };
