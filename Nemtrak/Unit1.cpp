@@ -142,20 +142,6 @@ TForm1::TForm1(TComponent* owner)
     ListBox1.OnClick = Bind(this, &TForm1::ListBox1Click);
 }
 
-// The line transfers, the track bars and the line editor are not built yet: their
-// handlers are bound and do nothing.
-void TForm1::Button2Click(TObject*) {}
-void TForm1::Button3Click(TObject*) {}
-void TForm1::Button4Click(TObject*) {}
-void TForm1::Button5Click(TObject*) {}
-void TForm1::Button6Click(TObject*) {}
-void TForm1::TrackBar1Change(TObject*) {}
-void TForm1::TrackBar2Change(TObject*) {}
-void TForm1::Edit4Change(TObject*) {}
-void TForm1::Edit4KeyDown(TObject*, Word&, TShiftState) {}
-void TForm1::Edit4KeyPress(TObject*, char&) {}
-void TForm1::Edit4KeyUp(TObject*, Word&, TShiftState) {}
-
 int RunNemtrak() {
     // Whatever escapes start-up or the loop is shown in the error box, then the program ends.
     Application->Guard([] {

@@ -41,6 +41,10 @@ ui::String LineWindow(std::string_view dumpLine);
 // "Edit", its extension.
 ui::String WorkingCopyName(const ui::String& subjectFileName);
 
+// Refuses (raises) a working copy that would overwrite the named file; `what` names the
+// file in the message.
+void RefuseCopyOnto(const ui::String& copy, const ui::String& file, const char* what);
+
 class TForm1 : public ui::TForm {
 public:
     explicit TForm1(ui::TComponent* owner);
@@ -104,6 +108,15 @@ public:
 
 private:
     void MakeWorkingCopy();
+    // Copies the bytes first..last of the line from the file into the working copy at the
+    // same offset, then lists the working copy again and selects the line anew; "Undo"
+    // and "UndoS" first select the right list's line in the left list.
+    void Transfer(const ui::String& from, int line, int first, int last, bool undo);
+    // The working copy is written only while it is neither the source nor the test subject.
+    void RefuseWritingOriginals() const;
+    // The line editor's text came from the right list: once that list is listed anew, the
+    // text (and any digits typed into it) must not reach the working copy.
+    void DropPendingEdit();
 };
 
 extern TForm1* Form1;

@@ -87,6 +87,8 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar)
     std::int64_t size = stream.Size();
     std::uint32_t offset = 0;
     list.Clear();
+    // The line editor's line came from the right list's old lines.
+    if (&list == &ListBox2) DropPendingEdit();
     bar.SetMax(static_cast<int>(std::min<std::int64_t>(size, INT_MAX)));
 
     char buffer[LineBytes] = {};

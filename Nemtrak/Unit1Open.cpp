@@ -18,14 +18,13 @@ bool SameFile(const String& a, const String& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// Refuses a working copy that would overwrite the named file.
+}  // namespace
+
 void RefuseCopyOnto(const String& copy, const String& file, const char* what) {
     if (SameFile(copy, file))
         throw Exception(
             Format("The working copy \"%s\" would overwrite the %s; choose another test subject", copy.c_str(), what));
 }
-
-}  // namespace
 
 String WorkingCopyName(const String& subjectFileName) {
     const String name = ExtractFileName(subjectFileName);

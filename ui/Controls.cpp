@@ -20,13 +20,15 @@ TControl::TControl(TWinControl* parent) : TComponent(parent), parent_(parent) {
 }
 
 TControl::~TControl() {
-    if (View) {
-        if (Backend* b = detail::BackendIfSet()) b->DetachControl(*this);
-        View = nullptr;
-    }
+    // The form forgets the control first: removing its view can move the focus, and the
+    // form must not then tell a control half destroyed that it lost it.
     if (TForm* form = Form(); form && form != this) {
         if (form->active_ == this) form->active_ = nullptr;
         if (form->leaving_ == this) form->leaving_ = nullptr;
+    }
+    if (View) {
+        if (Backend* b = detail::BackendIfSet()) b->DetachControl(*this);
+        View = nullptr;
     }
     if (parent_) {
         auto& siblings = parent_->children_;

@@ -86,6 +86,25 @@ void TEdit::SetCaretPos(TPoint p) {
     SetSelStart(best);
 }
 
+int TEdit::CharLeft(int index) const {
+    const int n = static_cast<int>(text_.size());
+    const int i = index < 0 ? 0 : (index > n ? n : index);
+    return 1 + CurrentBackend().TextWidth(Font(), text_.substr(0, static_cast<std::size_t>(i)));
+}
+
+int TEdit::CharAt(int x) const {
+    const bool bytes = Font().Charset == OEM_CHARSET;
+    const int n = static_cast<int>(text_.size());
+    if (x < CharLeft(0)) return -1;
+    // The last boundary at or left of x begins the cell that holds it.
+    for (int i = 0; i < n;) {
+        const int next = NextBoundary(text_, i, bytes);
+        if (CharLeft(next) > x) return i;
+        i = next;
+    }
+    return n;
+}
+
 void TEdit::UserKeyDown(Word key, TShiftState shift) {
     if (auto h = OnKeyDown) h(this, key, shift);
     if (key == 0) return;

@@ -39,6 +39,12 @@ public:
     // to the character boundary nearest to x.
     TPoint CaretPos() const;
     void SetCaretPos(TPoint p);
+    // Character cells by the field's font, indices counting bytes of the text: the client
+    // x of the boundary before the character at `index` (kept within 0 .. length), and the
+    // index of the character whose cell holds client x (-1 left of the first character,
+    // the length right of the last).
+    int CharLeft(int index) const;
+    int CharAt(int x) const;
 
     TNotifyEvent OnChange;
 
@@ -52,6 +58,8 @@ public:
     void UserKeyUp(Word key, TShiftState shift = 0);
     // Types the characters one by one: key down, key press, key up for each.
     void UserType(const String& text);
+    // A mouse click at client x: the caret goes to the nearest character boundary.
+    void UserClickAt(int x) { SetCaretPos(TPoint{x, 1}); }
 
 private:
     // A user edit: the new text with the caret at `caret`, then OnChange.

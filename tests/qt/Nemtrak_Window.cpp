@@ -56,23 +56,10 @@ TEST(NemtrakWindow, OpensThroughTheDialogsAndShowsTheLines) {
     ASSERT_NE(window, nullptr);
 
     // The user: answers the two file dialogs with the files, and closes any message box.
-    const std::vector<std::string> answers{source, subject};
-    std::size_t answered = 0;
-    QStringList presets, boxes;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text());
-            box->done(QMessageBox::Ok);
-        } else if (auto* fd = qobject_cast<QFileDialog*>(modal); fd && answered < answers.size()) {
-            presets.push_back(fd->selectedFiles().value(0));
-            fd->selectFile(QString::fromStdString(answers[answered++]));
-            static_cast<QDialog*>(fd)->accept();  // the dialog's own confirmation
-        }
-    });
-    user.start();
+    qt_test::DialogUser user({source, subject});
+    const QStringList& presets = user.Presets;
+    const QStringList& boxes = user.Boxes;
+    const std::size_t& answered = user.Answered;
 
     auto* open = qobject_cast<QPushButton*>(ui::qt::WidgetOf(form.Button1));
     ASSERT_NE(open, nullptr);
@@ -92,7 +79,7 @@ TEST(NemtrakWindow, OpensThroughTheDialogsAndShowsTheLines) {
     ASSERT_NE(list, nullptr);
     const QPointF at(20, 2 + 12 + 6);
     qt_test::SendClick(list, at);
-    user.stop();
+    user.Stop();
     EXPECT_TRUE(boxes.empty()) << boxes.value(0).toStdString();
     EXPECT_EQ(form.ListBox1.ItemIndex(), 1);
     EXPECT_EQ(form.ListBox2.ItemIndex(), 1);

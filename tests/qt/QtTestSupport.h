@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPoint>
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/qt/QtBackend.h"
 
@@ -63,6 +66,36 @@ void WhenModal(std::function<void(T*)> act) {
         else WhenModal<T>(act);
     });
 }
+
+// A user who answers the file dialogs with the paths, in order, through each dialog's own
+// confirmation (noting the name it was preset with), and closes every message box, noting
+// its text. Watches while it lives.
+class DialogUser {
+public:
+    explicit DialogUser(std::vector<std::string> answers) : answers_(std::move(answers)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                Boxes.push_back(box->text());
+                box->done(QMessageBox::Ok);
+            } else if (auto* fd = qobject_cast<QFileDialog*>(modal); fd && Answered < answers_.size()) {
+                Presets.push_back(fd->selectedFiles().value(0));
+                fd->selectFile(QString::fromStdString(answers_[Answered++]));
+                static_cast<QDialog*>(fd)->accept();
+            }
+        });
+        timer_.start();
+    }
+    void Stop() { timer_.stop(); }
+
+    std::size_t Answered = 0;
+    QStringList Presets, Boxes;
+
+private:
+    std::vector<std::string> answers_;
+    QTimer timer_;
+};
 
 inline QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -88,4 +88,25 @@ std::vector<std::string> NemtrakTest::BoxTexts() const {
     return texts;
 }
 
+void WorkingCopyTest::OpenPair(const std::string& source, const std::string& subject) {
+    sourceBytes = source;
+    subjectBytes = subject;
+    sourcePath = dir.Write("src.bin", source);
+    subjectPath = dir.Write("dump.bin", subject);
+    copyPath = dir / "dumpEdit.bin";
+    Open(sourcePath, subjectPath);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{});
+    ASSERT_EQ(WorkingCopy(), subject);
+}
+
+void WorkingCopyTest::TearDown() {
+    if (sourcePath.empty()) return;
+    EXPECT_EQ(ReadFile(sourcePath), sourceBytes) << "the source was written";
+    EXPECT_EQ(ReadFile(subjectPath), subjectBytes) << "the test subject was written";
+}
+
+void WorkingCopyTest::Run(void (TForm1::*handler)(ui::TObject*)) {
+    backend.Do([&] { (form.get()->*handler)(form.get()); });
+}
+
 }  // namespace nemtrak_test

@@ -67,4 +67,19 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
+// A source and a test subject written into the scratch folder and opened; at the end of
+// the test both must still hold their bytes, whatever the test did to the working copy.
+class WorkingCopyTest : public NemtrakTest {
+protected:
+    // Writes src.bin and dump.bin and runs "Open" with them (the working copy dumpEdit.bin).
+    void OpenPair(const std::string& sourceBytes, const std::string& subjectBytes);
+    void TearDown() override;
+    std::string WorkingCopy() const { return ReadFile(copyPath); }
+    // A guarded call of one of the form's handlers, as the message loop runs them.
+    void Run(void (TForm1::*handler)(ui::TObject*));
+
+    std::string sourceBytes, subjectBytes;
+    std::string sourcePath, subjectPath, copyPath;
+};
+
 }  // namespace nemtrak_test

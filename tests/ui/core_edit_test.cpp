@@ -123,6 +123,25 @@ TEST_F(CoreEdit, CaretPixels) {
     }
 }
 
+// Character cells: the boundary before each character, and the character whose cell holds
+// a pixel, by the font's widths; the two agree on every boundary.
+TEST_F(CoreEdit, CharacterCellsFollowTheFontsWidths) {
+    constexpr int w = coretest::StubBackend::CharWidth;
+    edit.SetText("0123456789");
+    EXPECT_EQ(edit.CharLeft(0), 1);
+    EXPECT_EQ(edit.CharLeft(4), 1 + 4 * w);
+    EXPECT_EQ(edit.CharLeft(-3), 1);
+    EXPECT_EQ(edit.CharLeft(99), 1 + 10 * w);
+    struct Case {
+        int x, index;
+    } cases[] = {{0, -1}, {1, 0}, {w, 0}, {1 + w, 1}, {w * 3, 2}, {1 + 9 * w + w - 1, 9}, {1 + 10 * w, 10}, {1000, 10}};
+    for (const auto& c : cases) EXPECT_EQ(edit.CharAt(c.x), c.index) << c.x;
+    for (int i = 0; i <= 10; ++i) EXPECT_EQ(edit.CharAt(edit.CharLeft(i)), i);
+    // A click puts the caret on the nearest boundary.
+    edit.UserClickAt(1 + 2 * w + 1);
+    EXPECT_EQ(edit.SelStart(), 2);
+}
+
 TEST_F(CoreEdit, CaretStepsOverWholeUtf8Characters) {
     edit.SetText("aЖb");  // Ж is two bytes
     edit.UserKeyDown(VK_LEFT);

@@ -368,6 +368,13 @@ void HeadlessBackend::ClickLine(TListBox& l, int index) {
     });
 }
 
+void HeadlessBackend::ClickAt(TEdit& e, int x) {
+    Do([&] {
+        TakeFocus(e);
+        e.UserClickAt(x);
+    });
+}
+
 std::optional<String> HeadlessBackend::HoverHint(TControl& c) {
     std::optional<String> hint;
     Do([&] {

@@ -16,6 +16,7 @@
 #include "ui/Grid.h"
 
 namespace ui {
+class TEdit;
 class TListBox;
 }
 
@@ -116,6 +117,8 @@ public:
     void Choose(TMenuItem& item);
     void Focus(TWinControl& c);
     void ClickLine(class TListBox& l, int index);
+    // A mouse click into an edit field at client x (focus, then the caret).
+    void ClickAt(TEdit& e, int x);
     // Runs one guarded user action.
     void Do(const std::function<void()>& f);
     // The hint the control would show now, or nothing.

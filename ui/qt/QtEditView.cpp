@@ -94,7 +94,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
         const int x = static_cast<int>(e->position().x()) - Border() + scroll_;
-        Guarded([&] { edit_.SetCaretPos(TPoint{x, 1}); });
+        Guarded([&] { edit_.UserClickAt(x); });
         update();
     }
     void focusOutEvent(QFocusEvent* e) override {

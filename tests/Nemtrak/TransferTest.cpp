@@ -1,0 +1,323 @@
+// The line and byte-range transfers ">Copy>", "Undo", "CopyS", "UndoS" and the two track
+// bars of the byte range.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/Unprivileged.h"
+#include "tests/support/nemtrak_fixture.h"
+#include "ui/Files.h"
+
+namespace nemtrak_test {
+namespace {
+
+using test_support::GiveToUnprivileged;
+using test_support::RunUnprivileged;
+
+std::string Line(char fill) { return std::string(16, fill); }
+
+// Four source lines "a".."d" against a test subject of four lines "w".."z".
+const std::string FourSource = Line('a') + Line('b') + Line('c') + Line('d');
+const std::string FourSubject = Line('w') + Line('x') + Line('y') + Line('z');
+
+class Transfers : public WorkingCopyTest {
+protected:
+    // Sets the byte range as the user drags the bars.
+    void Range(int first, int last) {
+        backend.Do([&] {
+            form->TrackBar2.UserSetPosition(15);
+            form->TrackBar1.UserSetPosition(first);
+            form->TrackBar2.UserSetPosition(last);
+        });
+    }
+};
+
+TEST_F(Transfers, CopyMakesTheLineEqualToTheSource) {
+    OpenPair(FourSource, FourSubject);
+    backend.ClickLine(form->ListBox1, 1);
+    system.Log.clear();
+    backend.Click(form->Button2);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(WorkingCopy(), Line('w') + Line('b') + Line('y') + Line('z'));
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(WorkingCopy()));
+    EXPECT_EQ(form->Edit4.Text(), form->Edit3.Text());
+    EXPECT_EQ(form->Edit5.Text(), std::string(68, ' '));
+    EXPECT_TRUE(form->CheckBox1.Checked());
+    EXPECT_EQ(system.Log, std::vector<std::string>{"beep 300 70"});
+    EXPECT_EQ(form->ListBox1.ItemIndex(), 1);
+    EXPECT_EQ(form->ListBox2.ItemIndex(), 1);
+    EXPECT_FALSE(form->Button6.Enabled());
+    EXPECT_EQ(form->ProgressBar2.Position(), 64);
+}
+
+TEST_F(Transfers, CopySCopiesExactlyTheChosenBytes) {
+    const std::string source = RandomBytes(48, 21), subject = RandomBytes(48, 22);
+    OpenPair(source, subject);
+    Range(3, 5);
+    EXPECT_EQ(form->Label3.Caption(), "4");
+    EXPECT_EQ(form->Label4.Caption(), "6");
+    backend.ClickLine(form->ListBox1, 2);
+    backend.Click(form->Button4);
+
+    std::string expected = subject;
+    expected.replace(32 + 3, 3, source.substr(32 + 3, 3));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(WorkingCopy(), expected);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(expected));
+    EXPECT_EQ(form->ListBox2.ItemIndex(), 2);
+    EXPECT_FALSE(form->CheckBox1.Checked());
+}
+
+TEST_F(Transfers, UndoAfterCopyGivesBackTheTestSubjectsLine) {
+    OpenPair(FourSource, FourSubject);
+    backend.ClickLine(form->ListBox1, 3);
+    backend.Click(form->Button2);
+    ASSERT_EQ(WorkingCopy(), Line('w') + Line('x') + Line('y') + Line('d'));
+    system.Log.clear();
+    backend.Click(form->Button3);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(WorkingCopy(), FourSubject);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
+    EXPECT_EQ(form->ListBox1.ItemIndex(), 3);
+    EXPECT_EQ(form->ListBox2.ItemIndex(), 3);
+    EXPECT_FALSE(form->CheckBox1.Checked());
+    EXPECT_EQ(system.Log, std::vector<std::string>{"beep 800 70"});
+}
+
+// With line 2 selected on the left and line 5 clicked on the right: "Undo" restores line 5,
+// "UndoS" the range in line 2; both then select line 5 on both sides.
+struct UndoCase {
+    const char* name;
+    bool ranged;
+    int restoredLine;
+};
+
+class UndoOfAnotherRightLine : public Transfers, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoOfAnotherRightLine, RestoresItsLineAndSelectsTheRightOne) {
+    const std::string source = RandomBytes(96, 23), subject = RandomBytes(96, 24);
+    OpenPair(source, subject);
+    for (int line : {2, 5}) {
+        backend.ClickLine(form->ListBox1, line);
+        backend.Click(form->Button2);
+    }
+    const std::string copied = WorkingCopy();
+    backend.ClickLine(form->ListBox1, 2);
+    backend.ClickLine(form->ListBox2, 5);
+    if (GetParam().ranged) Range(4, 9);
+    backend.Click(GetParam().ranged ? form->Button5 : form->Button3);
+
+    std::string expected = copied;
+    const int first = GetParam().ranged ? 4 : 0, count = GetParam().ranged ? 6 : 16;
+    const std::size_t at = 16 * static_cast<std::size_t>(GetParam().restoredLine) + first;
+    expected.replace(at, count, subject.substr(at, count));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(WorkingCopy(), expected);
+    EXPECT_EQ(form->ListBox1.ItemIndex(), 5);
+    EXPECT_EQ(form->ListBox2.ItemIndex(), 5);
+    EXPECT_EQ(form->Edit3.Text(), LineWindow(form->ListBox1.Items().View(5)));
+    EXPECT_EQ(form->Edit4.Text(), LineWindow(ModelLines(expected)[5]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, UndoOfAnotherRightLine,
+                         ::testing::Values(UndoCase{"Undo", false, 5}, UndoCase{"UndoS", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The track bars: a bar moved past the other one pushes it along.
+struct BarCase {
+    const char* name;
+    int first, last;  // positions before the drag
+    bool dragFirst;
+    int to;
+    int expectFirst, expectLast;
+};
+
+class TrackBars : public NemtrakTest, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(TrackBars, KeepTheFirstByteAtOrBeforeTheLast) {
+    const BarCase& c = GetParam();
+    backend.Do([&] {
+        form->TrackBar1.UserSetPosition(c.first);
+        form->TrackBar2.UserSetPosition(c.last);
+    });
+    ASSERT_EQ(form->TrackBar1.Position(), c.first);
+    ASSERT_EQ(form->TrackBar2.Position(), c.last);
+    backend.Do([&] { (c.dragFirst ? form->TrackBar1 : form->TrackBar2).UserSetPosition(c.to); });
+
+    EXPECT_EQ(form->TrackBar1.Position(), c.expectFirst);
+    EXPECT_EQ(form->TrackBar2.Position(), c.expectLast);
+    EXPECT_EQ(form->Label3.Caption(), std::to_string(c.expectFirst + 1));
+    EXPECT_EQ(form->Label4.Caption(), std::to_string(c.expectLast + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, TrackBars,
+    ::testing::Values(BarCase{"FirstPushesTheLast", 0, 7, true, 10, 10, 10},
+                      BarCase{"LastPushesTheFirst", 9, 12, false, 3, 3, 3},
+                      BarCase{"FirstWithinTheRange", 2, 12, true, 6, 6, 12},
+                      BarCase{"LastOntoTheFirst", 5, 12, false, 5, 5, 5},
+                      BarCase{"FirstBeyondTheRangeStopsAt15", 0, 7, true, 40, 15, 15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NemtrakTest, TrackBarsStartWithTheWholeLine) {
+    EXPECT_EQ(form->TrackBar1.Min(), 0);
+    EXPECT_EQ(form->TrackBar1.Max(), 15);
+    EXPECT_EQ(form->TrackBar1.Position(), 0);
+    EXPECT_EQ(form->TrackBar2.Max(), 15);
+    EXPECT_EQ(form->TrackBar2.Position(), 15);
+    EXPECT_EQ(form->Label3.Caption(), "1");
+    EXPECT_EQ(form->Label4.Caption(), "16");
+}
+
+TEST_F(Transfers, CopyOfAShortLastLineStopsAtTheSourcesEnd) {
+    const std::string source = RandomBytes(16 * 3 + 5, 25), subject = RandomBytes(16 * 4, 26);
+    OpenPair(source, subject);
+    backend.ClickLine(form->ListBox1, 3);
+    const std::vector<std::string> listed = Lines(form->ListBox2);
+    const std::string edit4 = form->Edit4.Text();
+    backend.Click(form->Button2);
+
+    std::string expected = subject;
+    expected.replace(48, 5, source.substr(48, 5));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Read beyond end of file."});
+    EXPECT_EQ(WorkingCopy(), expected);
+    EXPECT_EQ(Lines(form->ListBox2), listed);
+    EXPECT_EQ(form->Edit4.Text(), edit4);
+    // Both files were closed before the error: the working copy can be listed again.
+    backend.ClickLine(form->ListBox1, 0);
+    backend.Click(form->Button3);
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(expected));
+}
+
+// Every transfer before a line is selected seeks before the start and writes nothing.
+struct ButtonCase {
+    const char* name;
+    ui::TButton TForm1::*button;
+};
+
+class TransferWithoutSelection : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(TransferWithoutSelection, FailsBeforeWritingAnything) {
+    OpenPair(FourSource, FourSubject);
+    Range(15, 15);  // the range's first byte as far on as it goes: still before the start
+    backend.Click(form.get()->*GetParam().button);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"I/O error 131."});
+    EXPECT_EQ(WorkingCopy(), FourSubject);
+    EXPECT_EQ(form->ListBox1.ItemIndex(), -1);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TransferWithoutSelection,
+                         ::testing::Values(ButtonCase{"Copy", &TForm1::Button2}, ButtonCase{"Undo", &TForm1::Button3},
+                                           ButtonCase{"CopyS", &TForm1::Button4}, ButtonCase{"UndoS", &TForm1::Button5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NemtrakTest, TransfersBeforeTheFirstOpenFailAndCreateNothing) {
+    for (ui::TButton* b : {&form->Button2, &form->Button3, &form->Button4, &form->Button5}) backend.Click(*b);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>(4, "Invalid filename."));
+    EXPECT_FALSE(Exists(dir / "dumpEdit.bin"));
+}
+
+// A source line beyond the end of a shorter working copy: the copy makes the working copy
+// longer, zero bytes filling the gap, and the selection then succeeds.
+class CopyPastTheEnd : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(CopyPastTheEnd, LengthensTheWorkingCopy) {
+    const std::string source = RandomBytes(16 * 5, 27);
+    OpenPair(source, Line('s') + Line('t'));
+    backend.ClickLine(form->ListBox1, 4);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"List index out of bounds (4)"});
+    backend.Click(form.get()->*GetParam().button);
+
+    const std::string expected = Line('s') + Line('t') + std::string(32, '\0') + source.substr(64);
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(WorkingCopy(), expected);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(expected));
+    EXPECT_EQ(form->ListBox2.ItemIndex(), 4);
+    EXPECT_TRUE(form->CheckBox1.Checked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, CopyPastTheEnd,
+                         ::testing::Values(ButtonCase{"Copy", &TForm1::Button2}, ButtonCase{"CopyS", &TForm1::Button4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Open" with an earlier working copy as the source and the second dialog cancelled: the
+// working copy named by the earlier "Open" is now the source and must not be written.
+TEST_F(Transfers, WorkingCopyThatIsNowTheSourceIsNotWritten) {
+    OpenPair(FourSource, FourSubject);
+    const std::string copyBytes = Line('e') + Line('f');
+    sourcePath = dir.Write("dumpEdit.bin", copyBytes);
+    sourceBytes = copyBytes;
+    OpenSource(sourcePath);
+    backend.ClickLine(form->ListBox1, 1);
+    backend.ClearRecords();
+    for (ui::TButton* b : {&form->Button2, &form->Button3, &form->Button4, &form->Button5}) backend.Click(*b);
+    // So is "Apply" of a digit typed over the line's first byte.
+    backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
+    backend.Type(form->Edit4, "0");
+    backend.Click(form->Button6);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>(5, "The working copy \"" + copyPath +
+                                                          "\" would overwrite the source file; choose another test subject."));
+    EXPECT_EQ(ReadFile(copyPath), copyBytes);
+}
+
+// A working copy that another handle holds without sharing, or that is read-only: the
+// transfer fails before any byte, for the owner and for a user without privileges.
+TEST_F(Transfers, WorkingCopyHeldExclusivelyIsNotWritten) {
+    OpenPair(FourSource, FourSubject);
+    backend.ClickLine(form->ListBox1, 1);
+    for (const std::string& path : {sourcePath, subjectPath, copyPath}) GiveToUnprivileged(path);
+    RunUnprivileged(
+        [&] {
+            backend.ClearRecords();
+            ui::TFileStream holder(copyPath, ui::fmOpenReadWrite | ui::fmShareExclusive);
+            backend.Click(form->Button2);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"I/O error 32."});
+        },
+        dir.Path());
+    EXPECT_EQ(WorkingCopy(), FourSubject);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
+}
+
+TEST_F(Transfers, ReadOnlyWorkingCopyIsNotWritten) {
+    OpenPair(FourSource, FourSubject);
+    backend.ClickLine(form->ListBox1, 1);
+    for (const std::string& path : {sourcePath, subjectPath, copyPath}) GiveToUnprivileged(path);
+    ASSERT_EQ(::chmod(copyPath.c_str(), 0444), 0);
+    for (bool unprivileged : {false, true}) {
+        auto body = [&] {
+            backend.ClearRecords();
+            backend.Click(form->Button4);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File access denied."});
+        };
+        if (unprivileged) RunUnprivileged(body, dir.Path());
+        else body();
+    }
+    EXPECT_EQ(WorkingCopy(), FourSubject);
+}
+
+// The relisting needs the working copy to itself: while another handle shares it, the
+// bytes are written, but the right list keeps its old lines and no selection follows.
+TEST_F(Transfers, FailedRelistingLeavesTheRightListAsItWas) {
+    OpenPair(FourSource, FourSubject);
+    backend.ClickLine(form->ListBox1, 2);
+    system.Log.clear();
+    {
+        ui::TByteFile other;
+        other.AssignFile(copyPath);
+        other.Reset();
+        backend.Click(form->Button2);
+    }
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(WorkingCopy(), Line('w') + Line('x') + Line('c') + Line('z'));
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
+    EXPECT_TRUE(system.Log.empty());
+}
+
+}  // namespace
+}  // namespace nemtrak_test
