@@ -224,6 +224,7 @@ TEST_P(SavedFilesTest, EveryOutputRefusesFileAOrBItself) {
 TEST_P(SavedFilesTest, FailedWriteLeavesNothingBehindAndTheTargetAsItWas) {
     const std::string bytes = RandomBytes(ChunkSize + 0x1000, 10);
     OpenBytes(MySide(), bytes);
+    OpenBytes(OtherSide(), RandomBytes(0x1000, 20));
     const std::string existing = dir.Write("existing.bin", "must survive");
     const auto before = Listing(dir.Path());
     Me().Modified = true;
@@ -235,8 +236,11 @@ TEST_P(SavedFilesTest, FailedWriteLeavesNothingBehindAndTheTargetAsItWas) {
         EXPECT_EQ(form->ProgressBar1.Position(), 0);
         SelectRows(0, 0x20);
         SaveFragment(existing);
+        ui.AnswerDialog(existing);
+        ui.Click(form->SBsaveNesov);
+        EXPECT_EQ(ui.Cursor(), crDefault);
     }
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(3, "Ошибка записи файла")));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(4, "Ошибка записи файла")));
     EXPECT_EQ(ReadFile(existing), "must survive");
     EXPECT_EQ(Listing(dir.Path()), before);
 }
