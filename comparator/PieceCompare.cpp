@@ -1,13 +1,8 @@
-// Comparing two pieces of bytes: where they first differ, and how many bytes differ.
 #include "comparator/PieceCompare.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
-#include <bit>
-#include <cstring>
+
+namespace piece {
 
 namespace {
 
@@ -25,6 +20,14 @@ using Word64 = std::uint64_t;
         return std::countr_zero(x) / 8;
     else
         return std::countl_zero(x) / 8;
+}
+
+// Index (0..7) of the highest-addressed differing byte of a non-zero xor of two words.
+[[maybe_unused]] int LastDifferingByte(Word64 x) {
+    if constexpr (std::endian::native == std::endian::little)
+        return (63 - std::countl_zero(x)) / 8;
+    else
+        return 7 - std::countr_zero(x) / 8;
 }
 
 // First index in [i, end) where a and b differ, or `end`: for short stretches.
@@ -47,23 +50,23 @@ std::int32_t LocateDifference(const std::uint8_t* a, const std::uint8_t* b, std:
     return end;
 }
 
-}  // namespace
-
-std::int32_t FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
-    constexpr std::int32_t Near = 256, Block = 4096;
-    // Differences often come close together: look at the next few bytes directly.
-    std::int32_t i = std::min(to, from + Near);
-    const std::int32_t near = LocateDifference(a, b, from, i);
-    if (near < i) return near;
-    while (i < to) {
-        const std::int32_t len = std::min(Block, to - i);
-        if (std::memcmp(a + i, b + i, std::size_t(len)) != 0) return LocateDifference(a, b, i, i + len);
-        i += len;
+// Last index in [from, end) where a and b differ, or from - 1: for short stretches.
+std::int32_t LocateLastDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t end) {
+#if defined(__SSE2__)
+    for (; end - 16 >= from; end -= 16) {
+        const unsigned m = detail::DiffMask16(a, b, end - 16);
+        if (m) return end - 16 + 31 - std::countl_zero(m);
     }
-    return to;
+#else
+    for (; end - 8 >= from; end -= 8) {
+        const Word64 x = Load64(a + end - 8) ^ Load64(b + end - 8);
+        if (x) return end - 8 + LastDifferingByte(x);
+    }
+#endif
+    for (--end; end >= from; --end)
+        if (a[end] != b[end]) return end;
+    return from - 1;
 }
-
-namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 // Equal bytes among n, 32 a step: each equal byte adds 1 to its lane; 255 steps fit a lane.
@@ -89,6 +92,36 @@ __attribute__((target("avx2"))) std::int64_t CountEqualAvx2(const std::uint8_t* 
 
 }  // namespace
 
+// First index in [from, to) where a and b differ, or `to`. Equal stretches are skipped a
+// block at a time with memcmp.
+std::int32_t FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
+    constexpr std::int32_t Near = 256, Block = 4096;
+    // Differences often come close together: look at the next few bytes directly.
+    std::int32_t i = std::min(to, from + Near);
+    const std::int32_t near = LocateDifference(a, b, from, i);
+    if (near < i) return near;
+    while (i < to) {
+        const std::int32_t len = std::min(Block, to - i);
+        if (std::memcmp(a + i, b + i, std::size_t(len)) != 0) return LocateDifference(a, b, i, i + len);
+        i += len;
+    }
+    return to;
+}
+
+std::int32_t FindLastDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
+    constexpr std::int32_t Near = 256, Block = 4096;
+    std::int32_t i = std::max(from, to - Near);
+    const std::int32_t near = LocateLastDifference(a, b, i, to);
+    if (near >= i) return near;
+    while (i > from) {
+        const std::int32_t len = std::min(Block, i - from);
+        if (std::memcmp(a + i - len, b + i - len, std::size_t(len)) != 0) return LocateLastDifference(a, b, i - len, i);
+        i -= len;
+    }
+    return from - 1;
+}
+
+// Number of indexes in [0, n) where a and b differ.
 std::int64_t CountDifferences(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n) {
     std::int64_t equal = 0;
     std::int32_t i = 0;
@@ -134,3 +167,5 @@ std::int64_t CountDifferences(const std::uint8_t* a, const std::uint8_t* b, std:
     return n - equal;
 }
 
+
+}  // namespace piece

@@ -242,6 +242,20 @@ public:
                             bool setTableScrollPos);
     void FillTableFromAbove();
     // (helpers of the table walks)
+    // The records that stand for the free slots: offset 0 and the last compared offset.
+    MismatchRecord StartSentinel() const;
+    MismatchRecord EndSentinel() const;
+    // Slot 0 holds offset 0 / the last slot holds the last compared offset.
+    bool WindowTouchesStart() const;
+    bool WindowTouchesEnd() const;
+    // The window anew from offset c upward: the differences of c .. CompareLength - 2 go
+    // into the slots from 0 on until the window is full, the slots after them get
+    // EndSentinel copies. With keepWhenNone a rescan that finds no difference leaves the
+    // window as it was. Returns how many were stored; an offset outside the compared
+    // range changes nothing and stores none.
+    std::int32_t RescanUpward(std::int32_t c, bool keepWhenNone);
+    // Rows 1 .. rows of the table each hold a hexadecimal address.
+    bool TableRowsHoldRecords(int rows) const;
 
     // --- committing: the steps of a side's commit -------------------------------------
     void PadEditedCell(FileSide& side);
@@ -319,6 +333,18 @@ private:
 
     bool repaintingOther_ = false;
     // (private state of the table walks)
+    // Reads ChunkLen bytes of both files at base into their buffers; returns how many
+    // both delivered.
+    std::int32_t ReadPiecePair(std::int64_t base);
+    // The walks: up or down the window from TableCursor, rescanning when they run off
+    // it. Each record shown goes into walkRing_; the walk ends after n of them.
+    PageResult WalkUp(std::int32_t n);
+    PageResult WalkDown(std::int32_t n);
+    // The k records the walk passed last, oldest first, copied to `to`.
+    void TakeFromRing(std::int32_t moved, std::int32_t k, MismatchRecord* to, bool newestFirst) const;
+    void ShowHourGlass();
+    // The last TableRows records a walk showed, in the order it passed them.
+    std::array<MismatchRecord, TableCacheRows> walkRing_{};
 
     // (private state of cell editing and committing)
 

@@ -172,12 +172,12 @@ void TFormMain::ComparePiece(std::int64_t base, std::int32_t from, std::int32_t 
     while (from < to) {
         if (MismatchCount >= WindowCapacity - 1 && TableFill >= TableRows) {
             // The window and the table are full: what is left only counts.
-            const auto n = static_cast<std::int32_t>(CountDifferences(a + from, b + from, to - from));
+            const auto n = static_cast<std::int32_t>(piece::CountDifferences(a + from, b + from, to - from));
             MismatchCount += n;
             TableFill += n;
             return;
         }
-        const std::int32_t i = FindDifference(a, b, from, to);
+        const std::int32_t i = piece::FindDifference(a, b, from, to);
         if (i == to) return;
         AddMismatch(base + i, a[i], b[i]);
         from = i + 1;

@@ -254,12 +254,10 @@ bool TFormMain::ScanDifferencesIntoReport(std::FILE* report) {
             ok = false;
             break;
         }
-        for (std::int32_t i = 0; listed < ReportRecordLimit; ++i) {
-            i = FindDifference(a, b, i, ChunkLen);
-            if (i == ChunkLen) break;
+        piece::ForEachDifference(a, b, 0, ChunkLen, [&](std::int32_t i) {
             WriteRecordLine(report, static_cast<std::int32_t>(base + i), a[i], b[i]);
-            ++listed;
-        }
+            return ++listed < ReportRecordLimit;
+        });
         ScanPos += ChunkLen;
         ProgressAdvance(ChunkLen);
     }
