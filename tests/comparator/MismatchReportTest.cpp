@@ -9,18 +9,13 @@
 #include <random>
 #include <set>
 
-#include "tests/support/comparator_fixture.h"
+#include "tests/support/table_fixture.h"
 #include "ui/SysUtils.h"
 
 using namespace comparator_test;
 using namespace ui;
 
 namespace {
-
-struct Difference {
-    std::int64_t address;
-    int a, b;
-};
 
 // Every difference of the two files as `cmp -l` lists them.
 std::vector<Difference> CmpList(const std::string& a, const std::string& b) {
@@ -30,7 +25,8 @@ std::vector<Difference> CmpList(const std::string& a, const std::string& b) {
     if (!p) return out;
     long long offset = 0;
     unsigned x = 0, y = 0;
-    while (std::fscanf(p, "%lld %o %o", &offset, &x, &y) == 3) out.push_back({offset - 1, int(x), int(y)});
+    while (std::fscanf(p, "%lld %o %o", &offset, &x, &y) == 3)
+        out.push_back({std::int32_t(offset - 1), std::int32_t(x), std::int32_t(y)});
     ::pclose(p);
     return out;
 }
@@ -49,7 +45,7 @@ std::string ExpectedReport(const std::string& nameA, const std::string& nameB, s
     const std::size_t listed = std::min<std::size_t>(differences.size(), 99999);
     for (std::size_t i = 0; i < listed; ++i) {
         const Difference& d = differences[i];
-        r += IntToHex(d.address, 8) + "   " + IntToHex(d.a, 2) + "  " + IntToHex(d.b, 2) + " \r\n";
+        r += IntToHex(d.Address, 8) + "   " + IntToHex(d.ByteA, 2) + "  " + IntToHex(d.ByteB, 2) + " \r\n";
     }
     return r;
 }
@@ -60,12 +56,12 @@ const char* const NameB = "файлБ.bin";
 const std::string NameA1251 = "\xF4\xE0\xE9\xEB\xC0.bin";
 const std::string NameB1251 = "\xF4\xE0\xE9\xEB\xC1.bin";
 
-class ReportTest : public ComparatorTest, public ::testing::WithParamInterface<std::int64_t> {
+class ReportTest : public TableTest, public ::testing::WithParamInterface<std::int64_t> {
 protected:
     void SetUp() override { Start(); }
 
     // Files A and B of the length, differing at `count` offsets, opened.
-    void OpenPair(std::int64_t length, std::int64_t count) {
+    void OpenNamedPair(std::int64_t length, std::int64_t count) {
         const std::string a = RandomBytes(std::size_t(length), 21);
         std::string b = a;
         std::mt19937 gen{static_cast<unsigned>(count)};
@@ -88,8 +84,6 @@ protected:
         return ExpectedReport(dir.Path() + "/" + NameA1251, dir.Path() + "/" + NameB1251, std::int64_t(diffs.size()),
                               diffs);
     }
-
-    std::string pathA, pathB;
 };
 
 constexpr std::int64_t PairLength = 3 * ChunkSize + 123;
@@ -97,7 +91,7 @@ constexpr std::int64_t PairLength = 3 * ChunkSize + 123;
 }  // namespace
 
 TEST_P(ReportTest, RightAfterTheComparisonListsTheFirstDifferences) {
-    OpenPair(PairLength, GetParam());
+    OpenNamedPair(PairLength, GetParam());
     ui.ClearCursorLog();
     const std::string report = Report();
     EXPECT_EQ(report, Expected());
@@ -107,38 +101,31 @@ TEST_P(ReportTest, RightAfterTheComparisonListsTheFirstDifferences) {
     EXPECT_FALSE(ui.Dialogs().back().Save);
 }
 
-TEST_P(ReportTest, WindowHoldingALaterRunStillListsFromOffsetZero) {
-    OpenPair(PairLength, GetParam());
-    // The window as a forward rescan leaves it: a run of differences from a later offset
-    // on, then copies of the last compared offset.
-    const auto diffs = CmpList(pathA, pathB);
-    const std::size_t from = diffs.size() / 2;
-    MismatchRecord* w = form->MismatchWindow.get();
-    const MismatchRecord end{form->CompareLength - 1, form->A.LastByte, form->B.LastByte};
-    for (std::int32_t i = 0; i < form->WindowCapacity; ++i) {
-        const std::size_t k = from + std::size_t(i);
-        w[i] = k < diffs.size() ? MismatchRecord{std::int32_t(diffs[k].address), diffs[k].a, diffs[k].b} : end;
+TEST_P(ReportTest, AfterPagingPastTheFirstWindowStillListsFromOffsetZero) {
+    OpenNamedPair(PairLength, GetParam());
+    // Paging to the end of the table: beyond the window's first run the walk rescans it.
+    ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
+    if (GetParam() >= 100000) {
+        ASSERT_NE(form->MismatchWindow[0].Address, 0);
     }
-    form->TableCursor = std::int32_t(diffs[from].address);
     EXPECT_EQ(Report(), Expected());
 }
 
 TEST_P(ReportTest, AfterACommitListsTheRealDifferencesWithoutStaleRecords) {
-    OpenPair(PairLength, GetParam());
-    // A commit of B made the second difference equal: the file holds the byte, the window
-    // keeps the record, stale, and the count goes down.
-    const MismatchRecord second = form->MismatchWindow[2];
-    const char byte = char(second.ByteA);
-    ASSERT_EQ(::pwrite(::fileno(form->B.Stream), &byte, 1, second.Address), 1);
-    form->MismatchWindow[2].ByteB = second.ByteA;
-    --form->MismatchCount;
+    OpenNamedPair(PairLength, GetParam());
+    // A commit made the second difference equal: its record stays in the window, stale.
+    MakeStale(form->MismatchWindow[2].Address);
+    EXPECT_EQ(Report(), Expected());
+    // And once the table was paged on, too.
+    ui.Do([&] { form->PageTableForward(form->MismatchCount / 2); });
+    MakeStale(form->MismatchWindow[1].Address);
     EXPECT_EQ(Report(), Expected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReportTest, ::testing::Values(5, 99998, 99999, 100000, 150000));
 
 TEST_F(ReportTest, FiveDifferencesMakeElevenLines) {
-    OpenPair(4096, 5);
+    OpenNamedPair(4096, 5);
     const std::string report = Report();
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 11);
     EXPECT_EQ(std::count(report.begin(), report.end(), '\r'), 11);
@@ -164,7 +151,7 @@ TEST_F(ReportTest, NoDifferencesNoDialog) {
 }
 
 TEST_F(ReportTest, CancelledReportWritesNothing) {
-    OpenPair(4096, 5);
+    OpenNamedPair(4096, 5);
     ui.CancelDialog();
     ui.Click(form->SBsaveNesov);
     EXPECT_FALSE(test_support::Exists(dir / "report.txt"));
