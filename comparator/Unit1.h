@@ -264,6 +264,15 @@ public:
     void WritePendingEdits(FileSide& side);
     void RebuildTable();
     // (helpers of cell editing and committing)
+    // Whether cell (col, row) of the side's view shows a byte of its file: the side is
+    // open, the row has an address and the byte's offset lies below the file's size.
+    bool IsFileByteCell(const FileSide& side, int col, int row) const;
+    // The cell of the side's view that shows the byte at `address`; false when the view does
+    // not show that row.
+    bool CellOfAddress(const FileSide& side, std::int32_t address, int& col, int& row) const;
+    // Brings CellEmpty up to date for the side's current cell; for every place where the
+    // program moves a view's current cell without the grid's select-cell event.
+    void NoteCurrentCell(const FileSide& side);
 
     // --- mismatch table ---------------------------------------------------------------
     void StringGrid3KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
@@ -347,6 +356,26 @@ private:
     std::array<MismatchRecord, TableCacheRows> walkRing_{};
 
     // (private state of cell editing and committing)
+    void ViewGetEditText(FileSide& side, int col, int row, ui::String& text);
+    void ViewSetEditText(FileSide& side, int col, int row, const ui::String& text);
+    void ViewSelectCell(FileSide& side, int col, int row);
+    void ViewClick(FileSide& side);
+    // Commits one side as CommitPendingEdits does: the open edit is counted first.
+    void CommitSide(FileSide& side);
+    void SaveSide(FileSide& side);
+    // A side opened read-only refuses the commit: its cells get the old bytes back and
+    // its edits are dropped. True when refused.
+    bool RefuseReadOnly(FileSide& side);
+    // The old bytes back into the view and the edits dropped (No, read-only, failed read).
+    void DropPendingEdits(FileSide& side);
+    void WriteEdits(FileSide& side, bool bySaveCommand);
+    void CloseCellEditor(FileSide& side);
+    // Set while FinishCellEdit commits at the limit: the grid closes its editor itself.
+    bool finishingEdit_ = false;
+    // The other file's byte at each pending record's offset, read before a commit writes.
+    std::array<std::int32_t, 101> commitOtherByte_{};
+    // The record's offset lies in the compared range while the other file is open.
+    std::array<bool, 101> commitCompared_{};
 
     // (private state of saved files)
 
