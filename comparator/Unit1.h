@@ -298,6 +298,18 @@ public:
     void MenuHelpClick(ui::TObject* Sender);
     void MenuAbout2Click(ui::TObject* Sender);
     // (helpers of saved files)
+    // Save-as of a side: a copy of the file with its pending edits applied.
+    void SaveCopyAs(FileSide& side);
+    // The whole rows of the side's row selection into a file of their own.
+    void SaveSelectedFragment(FileSide& side);
+    // The window holds, in slots 1 on, exactly the first differences of the files from
+    // offset 0 (as the comparison leaves it): the report may list it as it is.
+    bool WindowListsFirstDifferences() const;
+    // The report's record lines from the window: its differences in address order.
+    void ListWindowIntoReport(std::FILE* report);
+    // The report's record lines found by a scan of both files from offset 0; false when a
+    // file could not be read.
+    bool ScanDifferencesIntoReport(std::FILE* report);
 
     // (helpers of go-to and search)
 

@@ -1,0 +1,117 @@
+// Speed of the comparator's saved outputs, measured through the real handlers on the
+// headless backend, side by side with the shell tools that do the same work.
+//
+//   comparator_saved [MiB]
+//
+// Makes a file A of MiB mebibytes (default 1024) and a file B with about 10% differing
+// bytes, reads both into the page cache and opens them (the comparison runs). Then, best of
+// five runs each, the two taking turns:
+//   save-as  "Сохранить как ..." of A to a new file     against  `cp A new-file`
+//   report   the mismatch report (99999 record lines)     against  `cmp -l A B | head -n 99999 > file`
+//   report*  the same once the window no longer lists the first differences, so that the
+//            report scans both files from offset 0 itself
+// and the ratios are printed. Every target is removed (and the disk synced) before each run.
+// The files live in a temporary folder that is removed at the end.
+#include "bench/BenchSupport.h"
+#include "comparator/Unit1.h"
+#include "ui/headless/Headless.h"
+
+using namespace bench;
+
+namespace {
+
+std::int64_t Lines(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    std::int64_t n = 0;
+    for (int c; (c = std::fgetc(f)) != EOF;) n += c == '\n';
+    std::fclose(f);
+    return n;
+}
+
+void Remove(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const std::int64_t size = mib << 20;
+    if (size <= 0 || size > MaxOpenSize) {
+        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
+        return 2;
+    }
+    Folder folder;
+    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
+    const std::string copySaved = folder.path + "/saved.bin", copyCp = folder.path + "/cp.bin";
+    const std::string reportSaved = folder.path + "/report.txt", reportCmp = folder.path + "/cmp.txt";
+    std::printf("saved outputs of a %lld MiB pair, 10%% differing (folder %s)\n", static_cast<long long>(mib),
+                folder.path.c_str());
+    WriteFile(pathA, size, false, Kind::Equal);
+    const std::int64_t differing = WriteFile(pathB, size, true, Kind::TenPercent);
+    ReadThrough(pathA);
+    ReadThrough(pathB);
+
+    ui::headless::HeadlessBackend headless;
+    ui::Application->SetTitle("comparator");
+    TFormMain form(nullptr);
+    form.Show();
+    headless.AnswerDialog(pathA);
+    headless.Click(form.SBopenA);
+    headless.AnswerDialog(pathB);
+    headless.Click(form.SBopenB);
+    bool allRight = form.MismatchCount == differing;
+    const long rssBefore = MaxRssKiB();
+
+    // Save-as against cp, each onto a new file.
+    double saveAs = 1e300, cp = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        Remove(copySaved);
+        Remove(copyCp);
+        System("sync");
+        cp = std::min(cp, Seconds([&] { System("cp '" + pathA + "' '" + copyCp + "'"); }));
+        System("sync");
+        saveAs = std::min(saveAs, Seconds([&] {
+                              headless.AnswerDialog(copySaved);
+                              headless.Choose(form.MenuSave_A_as);
+                          }));
+    }
+    if (std::system(("cmp -s '" + pathA + "' '" + copySaved + "'").c_str()) != 0 || !headless.Boxes().empty()) {
+        std::printf("  the saved copy differs from A\n");
+        allRight = false;
+    }
+    Remove(copySaved);
+    Remove(copyCp);
+
+    // The report against cmp -l cut to the same lines.
+    auto report = [&] {
+        headless.AnswerDialog(reportSaved);
+        headless.Click(form.SBsaveNesov);
+    };
+    const std::string cmpCommand = "cmp -l '" + pathA + "' '" + pathB + "' | head -n 99999 > '" + reportCmp + "'";
+    double reportTime = 1e300, cmpTime = 1e300, scanTime = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        cmpTime = std::min(cmpTime, Seconds([&] { System(cmpCommand); }));
+        reportTime = std::min(reportTime, Seconds(report));
+    }
+    allRight = allRight && Lines(reportSaved) == 99999 + 6 && Lines(reportCmp) == 99999;
+    // A stale record in the window: the report reads the files again.
+    MismatchRecord& slot = form.MismatchWindow[1];
+    const MismatchRecord kept = slot;
+    slot.ByteB = slot.ByteA;
+    for (int run = 0; run < 5; ++run) scanTime = std::min(scanTime, Seconds(report));
+    slot = kept;
+    allRight = allRight && Lines(reportSaved) == 99999 + 6 && headless.Boxes().empty();
+
+    std::printf("\n%-10s %10s %10s %10s\n", "", "program s", "tool s", "ratio");
+    std::printf("%-10s %10.3f %10.3f %10.2f   (cp; goal <= 1.25)\n", "save-as", saveAs, cp, saveAs / cp);
+    std::printf("%-10s %10.4f %10.4f %10.2f   (cmp -l | head; goal <= 1.5)\n", "report", reportTime, cmpTime,
+                reportTime / cmpTime);
+    std::printf("%-10s %10.4f %10.4f %10.2f   (the report's own scan)\n", "report*", scanTime, cmpTime,
+                scanTime / cmpTime);
+    std::printf("peak memory grew by %ld KiB during the outputs\n", MaxRssKiB() - rssBefore);
+    if (!allRight) std::printf("SOME OUTPUT WAS WRONG\n");
+    return allRight ? 0 : 1;
+}

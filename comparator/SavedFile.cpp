@@ -1,0 +1,206 @@
+// Writing the comparator's output files safely, copying between files, and the Windows
+// Cyrillic code page of the mismatch report.
+#include "comparator/SavedFile.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::vector<char> link(std::size_t(PATH_MAX) + 1);
+        const ssize_t n = readlink(p.c_str(), link.data(), link.size() - 1);
+        if (n <= 0) break;
+        const std::string to(link.data(), std::size_t(n));
+        p = to[0] == '/' ? to : FolderOf(p) + "/" + to;
+    }
+    return p;
+}
+
+bool IsSameFile(const std::string& path, int fd) {
+    struct stat a {}, b {};
+    if (stat(path.c_str(), &a) != 0 || fstat(fd, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+ReplacementFile::~ReplacementFile() { Abandon(); }
+
+bool ReplacementFile::Open(const std::string& target) {
+    Abandon();
+    mode_t mode = 0;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        // Only what could be opened for writing in place may be replaced.
+        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) return false;
+        mode = st.st_mode & 07777;
+    } else if (errno == ENOENT) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    } else {
+        return false;
+    }
+    // A short enough temporary name beside the target, hidden, unique.
+    std::string name = NameOf(target).substr(0, 200);
+    temp_ = FolderOf(target) + "/." + name + ".XXXXXX";
+    fd_ = mkstemp(temp_.data());
+    if (fd_ < 0) {
+        temp_.clear();
+        return false;
+    }
+    (void)fchmod(fd_, mode);
+    stream_ = fdopen(fd_, "w+b");
+    if (!stream_) {
+        Abandon();
+        return false;
+    }
+    target_ = target;
+    return true;
+}
+
+bool ReplacementFile::Commit() {
+    if (!stream_) return false;
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    ok = std::fclose(stream_) == 0 && ok;
+    stream_ = nullptr;
+    fd_ = -1;
+    ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) unlink(temp_.c_str());
+    temp_.clear();
+    return ok;
+}
+
+void ReplacementFile::Abandon() {
+    if (stream_) std::fclose(stream_);
+    else if (fd_ >= 0) close(fd_);
+    stream_ = nullptr;
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool ReadExactly(int fd, std::int64_t offset, std::uint8_t* buffer, std::int64_t length) {
+    while (length > 0) {
+        const ssize_t n = pread(fd, buffer, std::size_t(length), off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer += n;
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+bool WriteExactly(int fd, std::int64_t offset, const std::uint8_t* buffer, std::int64_t length) {
+    while (length > 0) {
+        const ssize_t n = pwrite(fd, buffer, std::size_t(length), off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer += n;
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+SaveFault CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length,
+                    std::uint8_t* buffer, std::int32_t pieceLimit) {
+    bool inKernel = true;
+    while (length > 0) {
+        const std::int64_t piece = std::min<std::int64_t>(length, pieceLimit);
+        std::int64_t done = 0;
+        if (inKernel) {
+            // The system copies the bytes without bringing them here, where it can.
+            off_t from = off_t(inOffset), to = off_t(outOffset);
+            const ssize_t n = copy_file_range(in, &from, out, &to, std::size_t(piece), 0);
+            if (n == 0) return SaveFault::ReadFailed;  // the source ends early
+            if (n > 0) done = n;
+            else if (errno != EINTR) inKernel = false;  // the pieces go through the buffer instead
+        } else {
+            if (!ReadExactly(in, inOffset, buffer, piece)) return SaveFault::ReadFailed;
+            if (!WriteExactly(out, outOffset, buffer, piece)) return SaveFault::WriteFailed;
+            done = piece;
+        }
+        inOffset += done;
+        outOffset += done;
+        length -= done;
+    }
+    return SaveFault::None;
+}
+
+namespace {
+
+// Length of the UTF-8 sequence at p (1 for a byte that starts none): what one "?" stands for.
+std::size_t SequenceLength(const char* p, std::size_t left) {
+    const auto lead = static_cast<unsigned char>(*p);
+    std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+    if (lead >= 0xF5) n = 1;
+    std::size_t i = 1;
+    while (i < n && i < left && (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::string ToWindows1251(const std::string& text) {
+    std::string out;
+    iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
+    if (cd == iconv_t(-1)) {
+        // Without the conversion only plain ASCII can be kept.
+        for (std::size_t i = 0; i < text.size();) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) {
+                out += text[i++];
+            } else {
+                out += '?';
+                i += SequenceLength(text.data() + i, text.size() - i);
+            }
+        }
+        return out;
+    }
+    std::vector<char> in(text.begin(), text.end());
+    char* src = in.data();
+    std::size_t left = in.size();
+    // Windows-1251 has one byte a character: the text never grows.
+    std::vector<char> buffer(left + 1);
+    while (left > 0) {
+        char* dst = buffer.data();
+        std::size_t room = buffer.size();
+        const std::size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer.data(), std::size_t(dst - buffer.data()));
+        if (r == std::size_t(-1) && left > 0) {
+            if (errno == E2BIG) continue;
+            // A character the code page lacks, or bytes that are not UTF-8.
+            out += '?';
+            const std::size_t skip = SequenceLength(src, left);
+            src += skip;
+            left -= skip;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}

@@ -1,0 +1,64 @@
+// Writing the comparator's output files safely: a file is written beside its target under a
+// temporary name and put in the target's place only once it is complete, so a failed save
+// leaves an existing target as it was and no partial file behind.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Why an output could not be written.
+enum class SaveFault {
+    None,
+    OpenFailed,   // the target cannot be created or replaced
+    ReadFailed,   // a source file gave fewer bytes than asked, or an error
+    WriteFailed,  // writing, closing or renaming the output failed
+};
+
+// The path a name leads to once its chain of symbolic links is followed (also a dangling
+// chain: its last name). Replacing that path keeps the links.
+std::string FollowLinks(const std::string& path);
+
+// The path names the file open on the descriptor (the same file, also through a link).
+bool IsSameFile(const std::string& path, int fd);
+
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the temporary file in the folder of `target` (a path without links, see
+    // FollowLinks). Refuses a target that exists and is not a regular file the user may
+    // write. False when nothing could be created.
+    bool Open(const std::string& target);
+    std::FILE* Stream() const { return stream_; }
+    int Descriptor() const { return fd_; }
+
+    // Writes out, closes and puts the file in the target's place. False when any of it
+    // failed; the temporary file is gone then and the target unchanged.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Abandon();
+
+private:
+    std::string target_, temp_;
+    std::FILE* stream_ = nullptr;
+    int fd_ = -1;
+};
+
+// Copies `length` bytes from descriptor `in` at `inOffset` to descriptor `out` at
+// `outOffset`, in pieces of at most `pieceLimit` bytes through `buffer` where the system
+// cannot copy between the files itself. The source ending early is a read fault.
+SaveFault CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length,
+                    std::uint8_t* buffer, std::int32_t pieceLimit);
+
+// Reads exactly `length` bytes at `offset`; false on an error or an early end.
+bool ReadExactly(int fd, std::int64_t offset, std::uint8_t* buffer, std::int64_t length);
+// Writes all `length` bytes at `offset`; false on an error.
+bool WriteExactly(int fd, std::int64_t offset, const std::uint8_t* buffer, std::int64_t length);
+
+// The UTF-8 text in the Windows Cyrillic code page (Windows-1251); a character that code
+// page cannot show, and a byte that is not UTF-8, become "?".
+std::string ToWindows1251(const std::string& text);

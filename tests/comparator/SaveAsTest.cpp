@@ -1,0 +1,381 @@
+// Save-as copies and saved fragments: the bytes on disk, the pending edits in the copy, the
+// row selection of a fragment, and the targets and failures that must leave every file as
+// it was.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/Unprivileged.h"
+#include "tests/support/comparator_fixture.h"
+#include "ui/SysUtils.h"
+
+using namespace comparator_test;
+using namespace ui;
+
+namespace {
+
+const char* const TargetIsOpen = "Нельзя записать в файл, открытый как файл \"A\" или \"B\"";
+
+// The names in a folder.
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// While it lives, files of this process cannot grow beyond the limit: writing past it
+// fails (with the signal it would raise ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+class SavedFilesTest : public ComparatorTest, public ::testing::WithParamInterface<Side> {
+protected:
+    void SetUp() override { Start(); }
+    Side MySide() const { return GetParam(); }
+    Side OtherSide() const { return GetParam() == Side::A ? Side::B : Side::A; }
+    FileSide& Me() { return SideOf(MySide()); }
+    TMenuItem& SaveAsItem() { return MySide() == Side::A ? form->MenuSave_A_as : form->MenuSave_B_as; }
+    TSpeedButton& FragmentButton() { return MySide() == Side::A ? form->SBsaveSelectA : form->SBsaveSelectB; }
+
+    void SaveAs(const std::string& target) {
+        ui.AnswerDialog(target);
+        ui.Choose(SaveAsItem());
+    }
+    void SaveFragment(const std::string& target) {
+        ui.AnswerDialog(target);
+        ui.Click(FragmentButton());
+    }
+    // Selects whole rows by Shift and the arrow keys, from the row holding address `from`
+    // to the row holding `to`, both in the view as it stands at the top address 0.
+    void SelectRows(std::int32_t from, std::int32_t to) {
+        TStringGrid& g = Me().Grid;
+        ui.ClickCell(g, 5, from / 16 + 1);
+        ui.KeyDown(g, VK_SHIFT, ssShift);
+        const Word key = to >= from ? VK_DOWN : VK_UP;
+        for (std::int32_t r = from; r != to; r += to >= from ? 16 : -16) ui.Key(g, key, ssShift);
+        ui.KeyUp(g, VK_SHIFT, 0);
+    }
+};
+
+std::string Patched(std::string bytes, std::initializer_list<std::pair<std::size_t, char>> changes) {
+    for (auto [at, b] : changes) bytes[at] = b;
+    return bytes;
+}
+
+}  // namespace
+
+// --- save as ------------------------------------------------------------------------------
+
+class SaveAsSizeTest : public ComparatorTest, public ::testing::WithParamInterface<std::tuple<std::int32_t, Side>> {};
+
+TEST_P(SaveAsSizeTest, CopyIsExactInWholeAndPartPieces) {
+    const auto [size, side] = GetParam();
+    Start();
+    const std::string bytes = RandomBytes(std::size_t(size), 3);
+    const std::string file = OpenBytes(side, bytes);
+    OpenBytes(side == Side::A ? Side::B : Side::A, RandomBytes(100, 4));
+    const std::size_t comparisonSteps = ui.ProgressLog(form->ProgressBar1).size();
+    ui.AnswerDialog(dir / "copy.bin");
+    ui.Choose(side == Side::A ? form->MenuSave_A_as : form->MenuSave_B_as);
+
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), bytes);
+    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(form->ScanPos, 0);
+    EXPECT_EQ(form->ProgressBar1.Position(), 0);
+    // The bar steps by 10 every hundredth of the file (every byte below 100 bytes).
+    const auto& steps = ui.ProgressLog(form->ProgressBar1);
+    const auto raised = std::count_if(steps.begin() + std::ptrdiff_t(comparisonSteps), steps.end(), [](int p) { return p > 0; });
+    EXPECT_EQ(raised, std::min(size, 100));
+    // The copy of B counts its pieces in a length of its own.
+    if (size == ChunkSize + 1) {
+        EXPECT_EQ(side == Side::A ? form->ChunkLen : form->SaveChunkLenB, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SaveAsSizeTest,
+                         ::testing::Combine(::testing::Values(0, 57, ChunkSize, ChunkSize + 1),
+                                            ::testing::Values(Side::A, Side::B)));
+
+TEST_P(SavedFilesTest, SaveAsAppliesPendingEditsInLogOrderAndLeavesTheFile) {
+    const std::string bytes = RandomBytes(0x300, 5);
+    const std::string file = OpenBytes(MySide(), bytes);
+    auto old = [&](std::size_t at) { return std::int32_t(std::uint8_t(bytes[at])); };
+    // Three finished edits, two of them of one byte; one still open; one at the file's
+    // length, which the copy must not grow to.
+    Me().EditLog[0] = {0x10, old(0x10), 0x11};
+    Me().EditLog[1] = {0x2F, old(0x2F), 0x22};
+    Me().EditLog[2] = {0x10, 0x11, 0x33};
+    Me().EditLog[3] = {0x300, 0, 0x44};
+    Me().EditLog[4] = {0x2FF, old(0x2FF), 0x55};
+    Me().PendingCount = 4;
+    Me().Editing = true;
+    Me().Modified = true;
+
+    SaveAs(dir / "copy.bin");
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), Patched(bytes, {{0x10, '\x33'}, {0x2F, '\x22'}, {0x2FF, '\x55'}}));
+    EXPECT_EQ(ReadFile(file), bytes);
+    // Still pending for the file itself, but nothing asks about them now.
+    EXPECT_EQ(Me().PendingCount, 4);
+    EXPECT_TRUE(Me().Editing);
+    EXPECT_FALSE(Me().Modified);
+    ui.Choose(form->MenuExit);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(ReadFile(file), bytes);
+}
+
+TEST_P(SavedFilesTest, CancelledSaveAsWritesNothingAfterAnEarlierName) {
+    const std::string bytes = RandomBytes(0x200, 6);
+    OpenBytes(MySide(), bytes);
+    SaveAs(dir / "copy.bin");
+    ASSERT_EQ(ReadFile(dir / "copy.bin"), bytes);
+
+    Me().EditLog[0] = {0x20, 0, 0x99};
+    Me().PendingCount = 1;
+    Me().Modified = true;
+    const auto before = Listing(dir.Path());
+    ui.CancelDialog();
+    ui.Choose(SaveAsItem());
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), bytes);
+    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_TRUE(Me().Modified);
+    EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST_P(SavedFilesTest, SaveAsWithoutAFileAsksNothing) {
+    ui.Choose(SaveAsItem());
+    EXPECT_TRUE(ui.Dialogs().empty());
+}
+
+TEST_P(SavedFilesTest, SaveAsReplacesAnExistingTargetAndKeepsItsLinkAndMode) {
+    const std::string bytes = RandomBytes(0x180, 7);
+    OpenBytes(MySide(), bytes);
+    const std::string real = dir.Write("real.bin", "old contents");
+    ::chmod(real.c_str(), 0640);
+    const std::string link = dir / "link.bin";
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    SaveAs(link);
+    EXPECT_EQ(ReadFile(real), bytes);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Listing(dir.Path()).size(), 3u);  // the open file, the target and its link
+}
+
+// --- targets that are file "A" or "B" ---------------------------------------------------------
+
+TEST_P(SavedFilesTest, EveryOutputRefusesFileAOrBItself) {
+    const std::string mine = OpenBytes(MySide(), RandomBytes(0x400, 8));
+    const std::string other = OpenBytes(OtherSide(), RandomBytes(0x400, 9));
+    const std::string mineBytes = ReadFile(mine), otherBytes = ReadFile(other);
+    const std::string symlink = dir / "to-mine", hardlink = dir / "same-as-other";
+    ASSERT_EQ(::symlink(mine.c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(other.c_str(), hardlink.c_str()), 0);
+    Me().EditLog[0] = {0, 0, 0x77};
+    Me().PendingCount = 1;
+    Me().Modified = true;
+    const auto before = Listing(dir.Path());
+
+    for (const std::string& target : {mine, other, symlink, hardlink}) {
+        SCOPED_TRACE(target);
+        ui.ClearRecords();
+        Me().Modified = true;
+        SaveAs(target);
+        // Save-as that wrote nothing leaves the edits to be asked about.
+        EXPECT_TRUE(Me().Modified);
+        SelectRows(0x20, 0x40);
+        SaveFragment(target);
+        ui.AnswerDialog(target);
+        ui.Click(form->SBsaveNesov);
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>(3, TargetIsOpen)));
+        EXPECT_EQ(ReadFile(mine), mineBytes);
+        EXPECT_EQ(ReadFile(other), otherBytes);
+        EXPECT_EQ(Listing(dir.Path()), before);
+    }
+}
+
+// --- failures ---------------------------------------------------------------------------------
+
+TEST_P(SavedFilesTest, FailedWriteLeavesNothingBehindAndTheTargetAsItWas) {
+    const std::string bytes = RandomBytes(ChunkSize + 0x1000, 10);
+    OpenBytes(MySide(), bytes);
+    OpenBytes(OtherSide(), RandomBytes(0x1000, 20));
+    const std::string existing = dir.Write("existing.bin", "must survive");
+    const auto before = Listing(dir.Path());
+    Me().Modified = true;
+    {
+        const FileSizeLimit limit(20);
+        SaveAs(existing);
+        SaveAs(dir / "new.bin");
+        EXPECT_TRUE(Me().Modified);
+        EXPECT_EQ(form->ProgressBar1.Position(), 0);
+        SelectRows(0, 0x20);
+        SaveFragment(existing);
+        ui.AnswerDialog(existing);
+        ui.Click(form->SBsaveNesov);
+        EXPECT_EQ(ui.Cursor(), crDefault);
+    }
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(4, "Ошибка записи файла")));
+    EXPECT_EQ(ReadFile(existing), "must survive");
+    EXPECT_EQ(Listing(dir.Path()), before);
+}
+
+TEST_P(SavedFilesTest, ShortReadIsAnErrorNotStaleBytes) {
+    const std::string file = OpenBytes(MySide(), RandomBytes(ChunkSize + 0x1000, 11));
+    const std::string existing = dir.Write("existing.bin", "must survive");
+    // Another program cuts the file short while it is open.
+    ASSERT_EQ(::truncate(file.c_str(), ChunkSize / 2), 0);
+    const auto before = Listing(dir.Path());
+    SaveAs(existing);
+    SaveAs(dir / "new.bin");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, "Ошибка чтения файла")));
+    EXPECT_EQ(ReadFile(existing), "must survive");
+    EXPECT_EQ(Listing(dir.Path()), before);
+}
+
+TEST_P(SavedFilesTest, TargetTheUserMayNotWriteIsRefused) {
+    const std::string bytes = RandomBytes(0x100, 12);
+    OpenBytes(MySide(), bytes);
+    const std::string locked = dir.Write("locked.bin", "read only");
+    ::chmod(locked.c_str(), 0444);
+    const std::string open = dir.Write("open.bin", "anyone");
+    test_support::GiveToUnprivileged(open);
+    test_support::RunUnprivileged(
+        [&] {
+            SaveAs(locked);
+            SelectRows(0, 0);
+            SaveFragment(locked);
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, "Ошибка открытия файла")));
+            EXPECT_EQ(ReadFile(locked), "read only");
+            // What the user may write is replaced as usual.
+            SaveAs(open);
+            EXPECT_EQ(ReadFile(open), bytes);
+            EXPECT_EQ(ui.Boxes().size(), 2u);
+        },
+        dir.Path());
+}
+
+TEST_P(SavedFilesTest, TargetInAMissingFolderCannotBeOpened) {
+    OpenBytes(MySide(), RandomBytes(0x100, 13));
+    SaveAs(dir / "no-such-folder/copy.bin");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка открытия файла"}));
+}
+
+// --- fragments --------------------------------------------------------------------------------
+
+struct FragmentCase {
+    const char* name;
+    std::int32_t size, from, to;  // file length, first and last selected row
+    std::int32_t start, length;   // what the fragment holds
+};
+
+class FragmentTest : public ComparatorTest, public ::testing::WithParamInterface<std::tuple<FragmentCase, Side>> {};
+
+TEST_P(FragmentTest, HoldsTheWholeSelectedRowsCutAtTheEnd) {
+    const auto [c, side] = GetParam();
+    Start();
+    const std::string bytes = RandomBytes(std::size_t(c.size), 14);
+    OpenBytes(side, bytes);
+    FileSide& me = SideOf(side);
+    TStringGrid& g = me.Grid;
+    ui.ClickCell(g, 3, c.from / 16 + 1);
+    ui.KeyDown(g, VK_SHIFT, ssShift);
+    for (std::int32_t r = c.from; r != c.to; r += c.to > c.from ? 16 : -16)
+        ui.Key(g, c.to > c.from ? VK_DOWN : VK_UP, ssShift);
+    ui.KeyUp(g, VK_SHIFT, 0);
+    ASSERT_EQ(me.SelStart, c.from);
+    ASSERT_EQ(me.SelEnd, c.to);
+
+    ui.AnswerDialog(dir / "part.bin");
+    ui.Click(side == Side::A ? form->SBsaveSelectA : form->SBsaveSelectB);
+    EXPECT_EQ(ReadFile(dir / "part.bin"), bytes.substr(std::size_t(c.start), std::size_t(c.length)));
+    EXPECT_FALSE(me.SelectionMade);
+    EXPECT_EQ(me.SelStart, std::min(c.from, c.to));
+    EXPECT_EQ(me.SelEnd, std::max(c.from, c.to));
+    EXPECT_TRUE(ui.Boxes().empty());
+
+    // The selection is used up: a second click asks nothing and writes nothing.
+    ui.Click(side == Side::A ? form->SBsaveSelectA : form->SBsaveSelectB);
+    EXPECT_EQ(ui.Dialogs().size(), 2u);  // the open dialog and the one save dialog
+}
+
+const FragmentCase Fragments[] = {
+    {"Down", 0x1000, 0x40, 0x90, 0x40, 0x60},
+    {"Up", 0x1000, 0x90, 0x40, 0x40, 0x60},
+    {"OneRow", 0x1000, 0x70, 0x70, 0x70, 0x10},
+    {"LastRowCut", 0x95, 0x80, 0x90, 0x80, 0x15},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FragmentTest, ::testing::Combine(::testing::ValuesIn(Fragments), ::testing::Values(Side::A, Side::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
+                         });
+
+TEST_P(SavedFilesTest, FragmentLargerThanOnePieceIsWrittenWhole) {
+    const std::string bytes = RandomBytes(0x90000, 15);
+    OpenBytes(MySide(), bytes);
+    SelectRows(0x10, 0x10);
+    // Move the views near the end and end the selection on a row there.
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({0x8FF0}); });
+    ASSERT_EQ(Me().Grid.Cells(0, 1), "0008FF00");
+    ui.ClickCell(Me().Grid, 2, 4);
+    ui.KeyUp(Me().Grid, VK_RIGHT, 0);
+    ASSERT_EQ(Me().SelEnd, 0x8FF30);
+    SaveFragment(dir / "part.bin");
+    EXPECT_EQ(ReadFile(dir / "part.bin"), bytes.substr(0x10, 0x8FF30 + 16 - 0x10));
+}
+
+TEST_P(SavedFilesTest, FragmentOfASelectionKeptFromALongerFileIsEmpty) {
+    OpenBytes(MySide(), RandomBytes(0x1000, 16));
+    SelectRows(0x20, 0x20);
+    // A shorter file opened for the side keeps the selection's addresses.
+    OpenBytes(MySide(), RandomBytes(0x20, 17));
+    SaveFragment(dir / "part.bin");
+    EXPECT_TRUE(test_support::Exists(dir / "part.bin"));
+    EXPECT_EQ(ReadFile(dir / "part.bin"), "");
+}
+
+TEST_P(SavedFilesTest, FragmentWithoutASelectionAsksNothing) {
+    OpenBytes(MySide(), RandomBytes(0x1000, 18));
+    ui.Click(FragmentButton());
+    EXPECT_EQ(ui.Dialogs().size(), 1u);  // the open dialog only
+    EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST_P(SavedFilesTest, CancelledFragmentUsesTheSelectionUp) {
+    OpenBytes(MySide(), RandomBytes(0x1000, 19));
+    SelectRows(0x20, 0x30);
+    ui.CancelDialog();
+    ui.Click(FragmentButton());
+    EXPECT_FALSE(Me().SelectionMade);
+    ui.Click(FragmentButton());
+    EXPECT_EQ(ui.Dialogs().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SavedFilesTest, ::testing::Values(Side::A, Side::B),
+                         [](const auto& info) { return std::string(SideName(info.param)); });
