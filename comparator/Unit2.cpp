@@ -50,18 +50,20 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner) {
 
     struct Line {
         TLabel& label;
+        const char* name;
         int left, top;
         const char* caption;
     };
     const Line lines[] = {
-        {Label2, 88, 8, "Brakkel"},
-        {ProductName, 88, 24, "Разработано для WIN32"},
-        {Version, 88, 56, "Версия 2.20     700416 байт"},
-        {Label1, 40, 80, "Шестнадцатеричный редактор файлов"},
-        {Comments, 65, 104, "Техническая поддержка :"},
-        {Label3, 72, 124, "E-mail : support@brakkel.example"},
+        {Label2, "Label2", 88, 8, "Brakkel"},
+        {ProductName, "ProductName", 88, 24, "Разработано для WIN32"},
+        {Version, "Version", 88, 56, "Версия 2.20     700416 байт"},
+        {Label1, "Label1", 40, 80, "Шестнадцатеричный редактор файлов"},
+        {Comments, "Comments", 65, 104, "Техническая поддержка :"},
+        {Label3, "Label3", 72, 124, "E-mail : support@brakkel.example"},
     };
     for (const Line& l : lines) {
+        l.label.Name = l.name;
         l.label.SetBounds(l.left, l.top, 0, 0);
         l.label.SetCaption(l.caption);
     }
