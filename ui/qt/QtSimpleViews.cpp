@@ -324,6 +324,7 @@ protected:
         if (frameShape() != shape) setFrameShape(shape);
         if (memo_.BorderStyleSingle) setFrameShadow(QFrame::Sunken);
         setVerticalScrollBarPolicy(memo_.VerticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         ApplyColours(*this, memo_, QPalette::Base);
     }
 
