@@ -242,6 +242,20 @@ public:
                             bool setTableScrollPos);
     void FillTableFromAbove();
     // (helpers of the table walks)
+    // The records that stand for the free slots: offset 0 and the last compared offset.
+    MismatchRecord StartSentinel() const;
+    MismatchRecord EndSentinel() const;
+    // Slot 0 holds offset 0 / the last slot holds the last compared offset.
+    bool WindowTouchesStart() const;
+    bool WindowTouchesEnd() const;
+    // The window anew from offset c upward: the differences of c .. CompareLength - 2 go
+    // into the slots from 0 on until the window is full, the slots after them get
+    // EndSentinel copies. With keepWhenNone a rescan that finds no difference leaves the
+    // window as it was. Returns how many were stored; an offset outside the compared
+    // range changes nothing and stores none.
+    std::int32_t RescanUpward(std::int32_t c, bool keepWhenNone);
+    // Rows 1 .. rows of the table each hold a hexadecimal address.
+    bool TableRowsHoldRecords(int rows) const;
 
     // --- committing: the steps of a side's commit -------------------------------------
     void PadEditedCell(FileSide& side);
@@ -250,6 +264,15 @@ public:
     void WritePendingEdits(FileSide& side);
     void RebuildTable();
     // (helpers of cell editing and committing)
+    // Whether cell (col, row) of the side's view shows a byte of its file: the side is
+    // open, the row has an address and the byte's offset lies below the file's size.
+    bool IsFileByteCell(const FileSide& side, int col, int row) const;
+    // The cell of the side's view that shows the byte at `address`; false when the view does
+    // not show that row.
+    bool CellOfAddress(const FileSide& side, std::int32_t address, int& col, int& row) const;
+    // Brings CellEmpty up to date for the side's current cell; for every place where the
+    // program moves a view's current cell without the grid's select-cell event.
+    void NoteCurrentCell(const FileSide& side);
 
     // --- mismatch table ---------------------------------------------------------------
     void StringGrid3KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
@@ -312,8 +335,40 @@ private:
 
     bool repaintingOther_ = false;
     // (private state of the table walks)
+    // Reads ChunkLen bytes of both files at base into their buffers; returns how many
+    // both delivered.
+    std::int32_t ReadPiecePair(std::int64_t base);
+    // The walks: up or down the window from TableCursor, rescanning when they run off
+    // it. Each record shown goes into walkRing_; the walk ends after n of them.
+    PageResult WalkUp(std::int32_t n);
+    PageResult WalkDown(std::int32_t n);
+    // The k records the walk passed last, oldest first, copied to `to`.
+    void TakeFromRing(std::int32_t moved, std::int32_t k, MismatchRecord* to, bool newestFirst) const;
+    void ShowHourGlass();
+    // The last TableRows records a walk showed, in the order it passed them.
+    std::array<MismatchRecord, TableCacheRows> walkRing_{};
 
     // (private state of cell editing and committing)
+    void ViewGetEditText(FileSide& side, int col, int row, ui::String& text);
+    void ViewSetEditText(FileSide& side, int col, int row, const ui::String& text);
+    void ViewSelectCell(FileSide& side, int col, int row);
+    void ViewClick(FileSide& side);
+    // Commits one side as CommitPendingEdits does: the open edit is counted first.
+    void CommitSide(FileSide& side);
+    void SaveSide(FileSide& side);
+    // A side opened read-only refuses the commit: its cells get the old bytes back and
+    // its edits are dropped. True when refused.
+    bool RefuseReadOnly(FileSide& side);
+    // The old bytes back into the view and the edits dropped (No, read-only, failed read).
+    void DropPendingEdits(FileSide& side);
+    void WriteEdits(FileSide& side, bool bySaveCommand);
+    void CloseCellEditor(FileSide& side);
+    // Set while FinishCellEdit commits at the limit: the grid closes its editor itself.
+    bool finishingEdit_ = false;
+    // The other file's byte at each pending record's offset, read before a commit writes.
+    std::array<std::int32_t, 101> commitOtherByte_{};
+    // The record's offset lies in the compared range while the other file is open.
+    std::array<bool, 101> commitCompared_{};
 
     // (private state of saved files)
 

@@ -1,27 +1,342 @@
 // TFormMain: committing the pending edits of the views into files "A" and "B".
+#include <stdio_ext.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "comparator/Unit1.h"
+#include "ui/SysUtils.h"
 
 using namespace ui;
 
 void TFormMain::CommitPendingEdits() {
     // Only a side on which an edit was begun has anything to commit.
-    for (FileSide* side : {&A, &B}) {
-        if (!side->Modified) continue;
-        side->Modified = false;
-        if (side->Editing) ++side->PendingCount;
-        AskSaveChanges(*side);
-    }
+    for (FileSide* side : {&A, &B})
+        if (side->Modified) CommitSide(*side);
+}
+
+void TFormMain::CommitSide(FileSide& side) {
+    side.Modified = false;
+    if (side.Editing) ++side.PendingCount;  // the edit still open is counted
+    AskSaveChanges(side);
 }
 
 void TFormMain::AskSaveChangesA() { AskSaveChanges(A); }
 void TFormMain::AskSaveChangesB() { AskSaveChanges(B); }
-void TFormMain::AskSaveChanges(FileSide&) {}
 
-void TFormMain::SBsaveAClick(TObject*) {}
-void TFormMain::SBsaveBClick(TObject*) {}
+void TFormMain::AskSaveChanges(FileSide& side) {
+    PadEditedCell(side);
+    FoldPendingEdits(side);
+    side.Modified = false;
+    if (RefuseReadOnly(side)) return;
+    if (Application->MessageBox("Сохранить изменения", "", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        DropPendingEdits(side);
+        return;
+    }
+    Screen->SetCursor(crHourGlass);
+    WriteEdits(side, false);
+}
 
-void TFormMain::PadEditedCell(FileSide&) {}
-void TFormMain::FoldPendingEdits(FileSide&) {}
-void TFormMain::RestoreEditedCells(FileSide&) {}
-void TFormMain::WritePendingEdits(FileSide&) {}
-void TFormMain::RebuildTable() {}
+void TFormMain::SBsaveAClick(TObject*) { SaveSide(A); }
+void TFormMain::SBsaveBClick(TObject*) { SaveSide(B); }
+
+void TFormMain::SaveSide(FileSide& side) {
+    if (!side.IsOpen()) return;
+    if (side.Editing) PadEditedCell(side);
+    side.Modified = false;
+    if (side.Editing) ++side.PendingCount;
+    FoldPendingEdits(side);
+    if (RefuseReadOnly(side)) return;  // also when nothing is pending
+    if (side.PendingCount == 0) {
+        Screen->SetCursor(crArrow);
+        return;
+    }
+    WriteEdits(side, true);
+}
+
+bool TFormMain::RefuseReadOnly(FileSide& side) {
+    if (!(side.Attributes & faReadOnly)) return false;
+    DropPendingEdits(side);
+    ShowMessage("Файл только для чтения - запись запрещена");
+    return true;
+}
+
+void TFormMain::DropPendingEdits(FileSide& side) {
+    RestoreEditedCells(side);
+    side.PendingCount = 0;
+    side.Editing = false;
+    side.Other->Grid.Refresh();
+    CloseCellEditor(side);
+}
+
+// An editor left open after its edit was committed or put back would take typing that no
+// record keeps: it closes. (At the edit limit the grid is closing it already.)
+void TFormMain::CloseCellEditor(FileSide& side) {
+    if (!finishingEdit_ && side.Grid.EditorMode()) side.Grid.SetEditorMode(false);
+}
+
+void TFormMain::PadEditedCell(FileSide& side) {
+    if (!side.Editing) return;
+    if (side.TypedLen == 0) {
+        side.NewCellText = "00";
+    } else if (side.TypedLen == 1) {
+        side.NewCellText = "0" + side.NewCellText;
+    } else {
+        return;
+    }
+    side.TypedLen = 2;
+    int col = 0, row = 0;
+    if (CellOfAddress(side, side.EditAddr, col, row)) side.Grid.SetCells(col, row, side.NewCellText);
+}
+
+void TFormMain::FoldPendingEdits(FileSide& side) {
+    auto& log = side.EditLog;
+    const int n = std::min<int>(side.PendingCount, int(log.size()));
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (log[std::size_t(i)].Address == log[std::size_t(j)].Address) {
+                log[std::size_t(i)].NewValue = log[std::size_t(i)].OldValue;
+                log[std::size_t(j)].OldValue = log[std::size_t(i)].OldValue;
+            }
+}
+
+void TFormMain::RestoreEditedCells(FileSide& side) {
+    const int n = std::min<int>(side.PendingCount, int(side.EditLog.size()));
+    for (int k = 0; k < n; ++k) {
+        const EditRecord& rec = side.EditLog[std::size_t(k)];
+        int col = 0, row = 0;
+        if (CellOfAddress(side, rec.Address, col, row)) side.Grid.SetCells(col, row, IntToHex(rec.OldValue, 2));
+    }
+}
+
+void TFormMain::WritePendingEdits(FileSide& side) { WriteEdits(side, false); }
+
+namespace {
+
+// One byte of the stream at the offset, or -1.
+int ReadByte(std::FILE* f, std::int32_t offset) {
+    if (!f || fseeko(f, offset, SEEK_SET) != 0) return -1;
+    const int c = std::fgetc(f);
+    return c == EOF ? -1 : c;
+}
+
+// Writes one byte at the offset and hands it to the system at once.
+bool WriteByte(std::FILE* f, std::int32_t offset, int value) {
+    return f && fseeko(f, offset, SEEK_SET) == 0 && std::fputc(value & 0xFF, f) != EOF && std::fflush(f) == 0;
+}
+
+}  // namespace
+
+void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
+    FileSide& other = *side.Other;
+    const bool otherOpen = other.IsOpen();
+    const int n = std::min<int>(side.PendingCount, int(side.EditLog.size()));
+    auto& log = side.EditLog;
+
+    // The other file's bytes first: a commit that cannot know them writes nothing.
+    for (int k = 0; k < n; ++k) {
+        const std::int32_t address = log[std::size_t(k)].Address;
+        commitCompared_[std::size_t(k)] = otherOpen && address >= 0 && address < other.Size && address < CompareLength;
+        if (!commitCompared_[std::size_t(k)]) continue;
+        errno = 0;
+        const int b = ReadByte(other.Stream, address);
+        if (b < 0) {
+            const int error = errno;
+            if (other.Stream) clearerr(other.Stream);
+            DropPendingEdits(side);
+            Screen->SetCursor(crArrow);
+            Application->ShowException(EReadError("Ошибка чтения файла \"" + other.NameField.Text() + "\". " +
+                                                  SysErrorMessage(error ? error : EIO)));
+            return;
+        }
+        commitOtherByte_[std::size_t(k)] = b;
+    }
+
+    // The writes, each checked and handed to the system; the first failure ends them. A
+    // record that was not written leaves the file's byte as it was, and the commit goes on
+    // with that byte.
+    int failure = 0;
+    for (int k = 0; k < n; ++k) {
+        EditRecord& rec = log[std::size_t(k)];
+        if (failure == 0 && rec.Address >= 0 && rec.Address < side.Size) {
+            errno = 0;
+            if (WriteByte(side.Stream, rec.Address, rec.NewValue)) continue;
+            failure = errno ? errno : EIO;
+            // What the stream still holds must not reach the file later.
+            __fpurge(side.Stream);
+            clearerr(side.Stream);
+        }
+        rec.NewValue = rec.OldValue;
+        int col = 0, row = 0;
+        if (CellOfAddress(side, rec.Address, col, row)) side.Grid.SetCells(col, row, IntToHex(rec.OldValue, 2));
+    }
+
+    // The count follows every record of the compared range.
+    const bool isA = &side == &A;
+    for (int k = 0; k < n; ++k) {
+        if (!commitCompared_[std::size_t(k)]) continue;
+        const EditRecord& rec = log[std::size_t(k)];
+        const std::int32_t theirs = commitOtherByte_[std::size_t(k)];
+        if (rec.OldValue != theirs && rec.NewValue == theirs) --MismatchCount;
+        if (rec.OldValue == theirs && rec.NewValue != theirs) ++MismatchCount;
+        if (rec.Address == 0) {
+            side.FirstByte = rec.NewValue;
+            other.FirstByte = theirs;
+        }
+        if (rec.Address == CompareLength - 1) {
+            side.LastByte = rec.NewValue;
+            other.LastByte = theirs;
+        }
+    }
+    Label2.SetCaption(IntToStr(MismatchCount));
+    side.Editing = false;
+    other.Grid.Refresh();
+    ScanPos = 0;
+
+    // The window follows each record in log order.
+    MismatchRecord* window = MismatchWindow.get();
+    const std::int32_t last = WindowCapacity - 1;
+    if (otherOpen) {
+        for (int k = 0; k < n; ++k) {
+            if (!commitCompared_[std::size_t(k)]) continue;
+            const EditRecord& rec = log[std::size_t(k)];
+            WindowHit = false;
+            if (rec.Address < window[0].Address || rec.Address > window[last].Address) continue;
+            MismatchRecord* slot = std::lower_bound(
+                window, window + WindowCapacity, rec.Address,
+                [](const MismatchRecord& r, std::int32_t a) { return r.Address < a; });
+            if (slot->Address == rec.Address) {
+                WindowHit = true;
+                (isA ? slot->ByteA : slot->ByteB) = rec.NewValue;
+                continue;
+            }
+            // In address order, right after the last lower address; the last slot drops out.
+            std::move_backward(slot, window + last, window + WindowCapacity);
+            const std::int32_t theirs = commitOtherByte_[std::size_t(k)];
+            *slot = isA ? MismatchRecord{rec.Address, rec.NewValue, theirs}
+                        : MismatchRecord{rec.Address, theirs, rec.NewValue};
+        }
+    }
+
+    // Every copy of the first and last compared offsets shows their bytes.
+    for (std::int32_t s = 0; s < WindowCapacity; ++s) {
+        MismatchRecord& r = window[s];
+        if (r.Address == 0) {
+            r.ByteA = A.FirstByte;
+            r.ByteB = B.FirstByte;
+        }
+        if (r.Address == CompareLength - 1) {
+            r.ByteA = A.LastByte;
+            r.ByteB = B.LastByte;
+        }
+    }
+
+    bool filledFromAbove = false;
+    if (otherOpen) {
+        RebuildTable();
+        if (StringGrid3.Cells(0, TableRows).empty() && MismatchCount >= TableRows) {
+            FillTableFromAbove();
+            filledFromAbove = true;
+        }
+    }
+
+    // The table's scroll bar.
+    if (bySaveCommand) {
+        const bool paging = MismatchCount > TableRows;
+        ScrollBar2.SetMax(paging ? MismatchCount - 1 : 0);
+        ScrollBar2.SetLargeChange(paging ? TableRows - 1 : 0);
+    } else {
+        const bool paging = MismatchCount > TableRows;
+        ScrollBar2.SetMax(paging ? MismatchCount - TableRows : 0);
+        ScrollBar2.SetLargeChange(paging ? TableRows : 0);
+        if (StringGrid3.Focused() && paging) {
+            ScrollBar2.SetMax(MismatchCount - 1);
+            ScrollBar2.SetLargeChange(TableRows);
+        }
+    }
+    if (filledFromAbove) {
+        // The table now ends with the last mismatch: its first row is that far from the start.
+        const std::int32_t first = std::max(MismatchCount - TableRows, 0);
+        ScrollBar2.SetPosition(first);
+        TableScrollCalc = first;
+        TableScrollPos = first;
+    } else if (otherOpen) {
+        if (window[0].Address == 0) {
+            ScrollBar2.SetPosition(0);
+            TableScrollCalc = 0;
+            TableScrollPos = 0;
+        } else if (window[last].Address == CompareLength - 1 && !StringGrid3.Cells(0, TableRows).empty()) {
+            RecountTableScroll(RecountFrom::End, TableRows, MismatchCount - TableRows, 0, false);
+        }
+    }
+
+    side.PendingCount = 0;
+    ProgressBar1.SetPosition(0);
+    Screen->SetCursor(crArrow);
+    StringGrid1.Refresh();
+    StringGrid2.Refresh();
+    CloseCellEditor(side);
+    if (failure != 0)
+        Application->ShowException(EWriteError("Ошибка записи файла \"" + side.NameField.Text() + "\". " +
+                                               SysErrorMessage(failure)));
+}
+
+void TFormMain::RebuildTable() {
+    MismatchRecord* window = MismatchWindow.get();
+    const std::int32_t last = WindowCapacity - 1;
+    const std::int32_t end = CompareLength - 1;
+    TableCursor = window[0].Address;
+    StringGrid3.SetRowCount(TableRows + 1);
+    for (int r = 1; r <= TableRows; ++r)
+        for (int c = 0; c <= 2; ++c) StringGrid3.SetCells(c, r, "");
+    TableFill = 0;
+
+    for (;;) {
+        // A sentinel copied into several front slots is seen once.
+        std::int32_t s = 0;
+        if (window[0].Address == 0)
+            while (s < last && window[s + 1].Address == 0) ++s;
+        const std::int32_t first = s;
+        bool done = false;
+        for (;; ++s) {
+            // Past the record of the last compared offset: the walk ends.
+            if (s > first && window[s - 1].Address == end) {
+                done = true;
+                break;
+            }
+            // The window's last slot is left for the rescan, unless it is that record.
+            if (s == last && window[s].Address != end) break;
+            const MismatchRecord& r = window[s];
+            if (r.ByteA != r.ByteB) {
+                TableCache[std::size_t(++TableFill)] = r;
+                if (TableFill == TableRows) {
+                    done = true;
+                    break;
+                }
+            }
+            if (s == last) {
+                done = true;
+                break;
+            }
+            TableCursor = window[s + 1].Address;
+        }
+        if (done) break;
+        // The window ran out before the table was full: it is filled anew from its last
+        // record upward, and the walk starts again at its first slot.
+        const std::int32_t from = window[last].Address;
+        TableCursor = from;
+        Screen->SetCursor(crHourGlass);
+        RefillForward(from);
+        if (window[last].Address <= from && window[last].Address != end) break;  // no way forward
+        TableCursor = window[0].Address;
+    }
+
+    for (int j = 1; j <= TableFill; ++j) {
+        const MismatchRecord& r = TableCache[std::size_t(j)];
+        StringGrid3.SetCells(0, j, IntToHex(r.Address, 8));
+        StringGrid3.SetCells(1, j, IntToHex(r.ByteA, 2));
+        StringGrid3.SetCells(2, j, IntToHex(r.ByteB, 2));
+    }
+    ScanPos = 0;
+    ProgressBar1.SetPosition(0);
+}

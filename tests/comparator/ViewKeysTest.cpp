@@ -43,10 +43,12 @@ const KeyCase KeyCases[] = {
     {"ShortFileNeverMovesTheViews", 100, 1 << 20, 0,
      {{VK_NEXT, 0, 0, 0}, {VK_DOWN, 9, 0, 0}, {VK_PRIOR, 0, 0, 0}}},
     {"NearTheSizeLimit", MaxOpenSize, -1, Near,
-     // The bar stops at its maximum, (Near + 16) / 16, while the top can reach the size.
+     // The bar stops at its maximum, (Near + 16) / 16, while the top can reach the size. The
+     // current cell then stands past the end of the file, where keys move only the cell.
      {{VK_NEXT, 0, MaxOpenSize, (Near + 16) / 16}, {VK_NEXT, 0, MaxOpenSize, (Near + 16) / 16},
-      {VK_DOWN, 9, MaxOpenSize, (Near + 16) / 16}, {VK_PRIOR, 0, Near, Near / 16},
-      {VK_DOWN, 9, Near + 16, (Near + 16) / 16}, {VK_DOWN, 9, Near + 16, (Near + 16) / 16}}},
+      {VK_DOWN, 9, MaxOpenSize, (Near + 16) / 16}, {VK_PRIOR, 0, MaxOpenSize, (Near + 16) / 16}}},
+    {"DownNearTheSizeLimit", MaxOpenSize, -1, Near,
+     {{VK_DOWN, 9, Near + 16, (Near + 16) / 16}, {VK_DOWN, 9, Near + 16, (Near + 16) / 16}}},
 };
 
 class ViewKeysTest : public ComparatorTest, public ::testing::WithParamInterface<std::tuple<KeyCase, Side>> {};

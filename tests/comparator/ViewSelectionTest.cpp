@@ -81,8 +81,9 @@ TEST_P(SelectionTest, ShiftSelectsWholeRowsAndTheAnchorMovesWithTheData) {
 }
 
 TEST_P(SelectionTest, AnchorStaysWithinTheRows) {
-    // Anchor on row 1: Down on the last row keeps it there.
-    ui.ClickCell(Grid(), 1, 1);
+    // Anchor on row 1: Down on the last row keeps it there. (A click on the current cell
+    // would open its editor and begin an edit.)
+    ui.ClickCell(Grid(), 2, 1);
     ShiftDown();
     for (int i = 0; i < 8; ++i) ui.Key(Grid(), VK_DOWN, ssShift);
     ui.Key(Grid(), VK_DOWN, ssShift);
@@ -130,6 +131,9 @@ TEST_P(SelectionTest, ReleaseOnARowPastTheEndTakesTheLastRowWithAnAddress) {
     ui.ClickCell(Grid(), 1, 2);
     ShiftDown();
     ui.ClickCell(Grid(), 4, 6);
+    // The rule is for a current cell past the end that was not selected as such (a click
+    // on an empty cell sets CellEmpty, and a release then only takes back typed text).
+    form->CellEmpty = false;
     ui.KeyUp(Grid(), VK_DOWN, 0);
     EXPECT_EQ(Me().SelEnd, 0x20);
     EXPECT_TRUE(Me().Selecting);  // only a row with an address ends the selection

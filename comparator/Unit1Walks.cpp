@@ -1,0 +1,345 @@
+// TFormMain: the mismatch table as a view onto the mismatch window: its rows read back and
+// written, the walks of the table through the window, the rescans of both files into the
+// window, the recount of the table's scroll position and the fill from above.
+#include <algorithm>
+
+#include "comparator/PieceCompare.h"
+#include "comparator/Unit1.h"
+
+using namespace ui;
+
+namespace {
+
+bool Stale(const MismatchRecord& r) { return r.ByteA == r.ByteB; }
+
+// A cell read as hexadecimal, or false when it does not hold one.
+bool CellHex(const String& text, std::int32_t& value) {
+    int v = 0;
+    if (text.empty() || !TryStrToInt("0X" + text, v)) return false;
+    value = v;
+    return true;
+}
+
+std::int32_t CellValue(const String& text) {
+    std::int32_t v = 0;
+    return CellHex(text, v) ? v : 0;
+}
+
+// Rows 1 .. count of the table from rows[0 .. count - 1].
+void WriteRows(TStringGrid& grid, const MismatchRecord* rows, int count) {
+    for (int j = 1; j <= count; ++j) {
+        const MismatchRecord& r = rows[j - 1];
+        grid.SetCells(0, j, IntToHex(r.Address, 8));
+        grid.SetCells(1, j, IntToHex(r.ByteA, 2));
+        grid.SetCells(2, j, IntToHex(r.ByteB, 2));
+    }
+}
+
+}  // namespace
+
+// --- the table's rows ----------------------------------------------------------------------
+
+void TFormMain::ReadTableRows() {
+    for (int j = 1; j <= TableRows; ++j)
+        TableCache[std::size_t(j)] = MismatchRecord{CellValue(StringGrid3.Cells(0, j)), CellValue(StringGrid3.Cells(1, j)),
+                                                    CellValue(StringGrid3.Cells(2, j))};
+}
+
+void TFormMain::WriteTableRows() { WriteRows(StringGrid3, &TableCache[1], TableRows); }
+
+bool TFormMain::TableRowsHoldRecords(int rows) const {
+    std::int32_t v = 0;
+    for (int j = 1; j <= rows; ++j)
+        for (int c = 0; c <= 2; ++c)
+            if (!CellHex(StringGrid3.Cells(c, j), v)) return false;
+    return true;
+}
+
+// --- the window ------------------------------------------------------------------------------
+
+MismatchRecord TFormMain::StartSentinel() const { return {0, A.FirstByte, B.FirstByte}; }
+MismatchRecord TFormMain::EndSentinel() const { return {CompareLength - 1, A.LastByte, B.LastByte}; }
+bool TFormMain::WindowTouchesStart() const { return MismatchWindow[0].Address == 0; }
+bool TFormMain::WindowTouchesEnd() const { return MismatchWindow[WindowCapacity - 1].Address == CompareLength - 1; }
+
+void TFormMain::ShowHourGlass() {
+    if (Screen->Cursor() != crHourGlass) Screen->SetCursor(crHourGlass);
+}
+
+std::int32_t TFormMain::ReadPiecePair(std::int64_t base) {
+    const auto len = std::size_t(ChunkLen);
+    fseeko(A.Stream, base, SEEK_SET);
+    const std::size_t gotA = std::fread(A.Buffer.get(), 1, len, A.Stream);
+    fseeko(B.Stream, base, SEEK_SET);
+    const std::size_t gotB = std::fread(B.Buffer.get(), 1, len, B.Stream);
+    // What a short read left in a buffer is from an earlier piece: never compared.
+    return static_cast<std::int32_t>(std::min(gotA, gotB));
+}
+
+std::int32_t TFormMain::RefillForward(std::int32_t c) { return RescanUpward(c, false); }
+
+std::int32_t TFormMain::RescanUpward(std::int32_t c, bool keepWhenNone) {
+    if (c < 0 || c >= CompareLength || !A.Stream || !B.Stream) return 0;
+    MismatchRecord* w = MismatchWindow.get();
+    const std::uint8_t* a = A.Buffer.get();
+    const std::uint8_t* b = B.Buffer.get();
+    // The bytes c .. CompareLength - 2: the last compared byte is the EndSentinel itself.
+    std::int32_t remaining = CompareLength - c - 1;
+    ProgressBegin(CompareLength);
+    std::int32_t stored = 0;
+    ScanPos = c + 1;
+    std::int64_t k = 0;
+    do {
+        const std::int64_t base = c + k * ChunkSize;
+        if (remaining >= ChunkSize) {
+            ChunkLen = ChunkSize;
+            remaining -= ChunkSize;
+        } else {
+            ChunkLen = remaining;
+        }
+        const std::int32_t got = ReadPiecePair(base);
+        if (stored < WindowCapacity)
+            piece::ForEachDifference(a, b, 0, got, [&](std::int32_t p) {
+                w[stored++] = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+                return stored < WindowCapacity;
+            });
+        // The piece in which the window fills counts to its end.
+        ScanPos += ChunkLen;
+        ProgressAdvance(ChunkLen);
+        ++k;
+    } while (ScanPos < CompareLength && stored < WindowCapacity);
+    if (stored > 0 || !keepWhenNone) std::fill(w + stored, w + WindowCapacity, EndSentinel());
+    return stored;
+}
+
+std::int32_t TFormMain::RefillBackward(std::int32_t c) {
+    if (c < 0 || c >= CompareLength || !A.Stream || !B.Stream) return 0;
+    MismatchRecord* w = MismatchWindow.get();
+    const std::uint8_t* a = A.Buffer.get();
+    const std::uint8_t* b = B.Buffer.get();
+    std::int32_t remaining = c + 1;  // the bytes c down to 0
+    ProgressBegin(CompareLength);
+    std::int32_t free = WindowCapacity;
+    ScanPos = c - 1;
+    std::int64_t base = 0, k = 0;
+    do {
+        if (remaining >= ChunkSize) {
+            base = std::int64_t(c) + 1 - (k + 1) * ChunkSize;
+            ChunkLen = ChunkSize;
+            remaining -= ChunkSize;
+        } else {
+            base = 0;
+            ChunkLen = remaining;
+        }
+        const std::int32_t got = ReadPiecePair(base);
+        if (free > 0)
+            piece::ForEachDifferenceDown(a, b, 0, got, [&](std::int32_t p) {
+                w[--free] = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+                return free > 0;
+            });
+        ScanPos -= ChunkLen;
+        ProgressAdvance(ChunkLen);
+        ++k;
+    } while (base > 0 && free > 0);
+    std::fill(w, w + free, StartSentinel());
+    return WindowCapacity - free;
+}
+
+// --- the walks -----------------------------------------------------------------------------
+
+void TFormMain::TakeFromRing(std::int32_t moved, std::int32_t k, MismatchRecord* to, bool newestFirst) const {
+    const std::int32_t size = TableRows;
+    // The record passed last stands just before position moved mod size.
+    std::int32_t at = ((moved - k) % size + size) % size;
+    for (std::int32_t j = 0; j < k; ++j) {
+        to[newestFirst ? k - 1 - j : j] = walkRing_[std::size_t(at)];
+        if (++at == size) at = 0;
+    }
+}
+
+TFormMain::PageResult TFormMain::WalkUp(std::int32_t n) {
+    PageResult result;
+    const MismatchRecord* w = MismatchWindow.get();
+    const std::int32_t last = CompareLength - 1;
+    const std::int32_t cap = WindowCapacity;
+    if (n <= 0 || TableCursor < 0 || TableCursor > last) return result;
+    std::int32_t ringAt = 0;
+    const std::int32_t ringSize = TableRows;
+
+    // The lowest slot of the cursor's address (the slots ascend).
+    const MismatchRecord* found = std::lower_bound(
+        w, w + cap, TableCursor, [](const MismatchRecord& r, std::int32_t a) { return r.Address < a; });
+    std::int32_t i = found != w + cap && found->Address == TableCursor ? std::int32_t(found - w) : cap;
+    bool runOff = i == cap;
+    for (;;) {
+        if (runOff) {
+            ShowHourGlass();
+            RefillForward(TableCursor);
+            if (WindowTouchesEnd()) result.Reached = true;
+            // The rescan starts at the cursor's own offset. When that record is no longer a
+            // difference, slot 0 holds the next one: it is looked at, not passed.
+            i = w[0].Address == TableCursor ? 0 : -1;
+            runOff = false;
+        }
+        // Slot i holds the cursor's address (i = -1: the cursor stands before slot 0).
+        std::int32_t j = i + 1;
+        for (;; ++j) {
+            if ((j > 0 ? w[j - 1].Address : TableCursor) == last) {
+                TableCursor = last;
+                return result;
+            }
+            if (j == cap) break;
+            const MismatchRecord& r = w[j];
+            if (Stale(r)) continue;
+            walkRing_[std::size_t(ringAt)] = r;
+            if (++ringAt == ringSize) ringAt = 0;
+            if (++result.Moved == n) {
+                TableCursor = r.Address;
+                return result;
+            }
+        }
+        TableCursor = w[cap - 1].Address;
+        runOff = true;
+    }
+}
+
+TFormMain::PageResult TFormMain::WalkDown(std::int32_t n) {
+    PageResult result;
+    const MismatchRecord* w = MismatchWindow.get();
+    const std::int32_t cap = WindowCapacity;
+    if (n <= 0 || TableCursor < 0 || TableCursor > CompareLength - 1) return result;
+    std::int32_t ringAt = 0;
+    const std::int32_t ringSize = TableRows;
+
+    // The highest slot of the cursor's address.
+    const MismatchRecord* above = std::upper_bound(
+        w, w + cap, TableCursor, [](std::int32_t a, const MismatchRecord& r) { return a < r.Address; });
+    std::int32_t i = above != w && (above - 1)->Address == TableCursor ? std::int32_t(above - w) - 1 : -1;
+    bool runOff = i < 0;
+    for (;;) {
+        if (runOff) {
+            ShowHourGlass();
+            RefillBackward(TableCursor);
+            if (WindowTouchesStart()) result.Reached = true;
+            // As upward: a last slot that is not the cursor's record is looked at.
+            i = w[cap - 1].Address == TableCursor ? cap - 1 : cap;
+            runOff = false;
+        }
+        std::int32_t j = i - 1;
+        for (;; --j) {
+            if ((j < cap - 1 ? w[j + 1].Address : TableCursor) == 0) {
+                TableCursor = 0;
+                return result;
+            }
+            if (j < 0) break;
+            const MismatchRecord& r = w[j];
+            if (Stale(r)) continue;
+            walkRing_[std::size_t(ringAt)] = r;
+            if (++ringAt == ringSize) ringAt = 0;
+            if (++result.Moved == n) {
+                TableCursor = r.Address;
+                return result;
+            }
+        }
+        TableCursor = w[0].Address;
+        runOff = true;
+    }
+}
+
+TFormMain::PageResult TFormMain::PageTableForward(std::int32_t n) {
+    // The rows are the walk's starting point: without a record in each there is none.
+    if (!TableRowsHoldRecords(TableRows)) return {};
+    TableCursor = HexValue(StringGrid3.Cells(0, TableRows));
+    ReadTableRows();
+    const PageResult result = WalkUp(n);
+    const std::int32_t k = std::min(result.Moved, TableRows);
+    MismatchRecord* rows = &TableCache[1];
+    // The records of the first k rows drop out; the walk's last k records follow.
+    std::copy(rows + k, rows + TableRows, rows);
+    TakeFromRing(result.Moved, k, rows + TableRows - k, false);
+    TableScrollPos += result.Moved;
+    ScanPos = 0;
+    ProgressBar1.SetPosition(0);
+    WriteTableRows();
+    return result;
+}
+
+TFormMain::PageResult TFormMain::PageTableBackward(std::int32_t n) {
+    if (!TableRowsHoldRecords(TableRows)) return {};
+    TableCursor = HexValue(StringGrid3.Cells(0, 1));
+    ReadTableRows();
+    const PageResult result = WalkDown(n);
+    const std::int32_t k = std::min(result.Moved, TableRows);
+    MismatchRecord* rows = &TableCache[1];
+    std::copy_backward(rows, rows + TableRows - k, rows + TableRows);
+    TakeFromRing(result.Moved, k, rows, true);
+    TableScrollPos -= result.Moved;
+    ScanPos = 0;
+    ProgressBar1.SetPosition(0);
+    WriteTableRows();
+    return result;
+}
+
+// --- the recount -----------------------------------------------------------------------------
+
+void TFormMain::RecountTableScroll(RecountFrom from, int row, std::int32_t start, std::int32_t limit,
+                                   bool setTableScrollPos) {
+    std::int32_t a = 0;
+    if (!CellHex(StringGrid3.Cells(0, row), a)) return;
+    const MismatchRecord* w = MismatchWindow.get();
+    const std::int32_t cap = WindowCapacity;
+    std::int32_t calc = start;
+    bool matched = false;
+    // Each differing address counts once, however many slots hold it.
+    if (from == RecountFrom::Start) {
+        for (std::int32_t i = 0; i < cap; ++i) {
+            if (w[i].Address == a) {
+                matched = true;
+                break;
+            }
+            if (!Stale(w[i]) && (i == 0 || w[i - 1].Address != w[i].Address)) ++calc;
+        }
+        if (matched && calc >= MismatchCount) calc = limit;
+    } else {
+        for (std::int32_t i = cap - 1; i >= 1; --i) {
+            if (w[i].Address == a) {
+                matched = true;
+                break;
+            }
+            if (!Stale(w[i]) && (i == cap - 1 || w[i + 1].Address != w[i].Address)) --calc;
+        }
+        if (matched && calc < 0) calc = 0;
+    }
+    if (!matched) return;
+    TableScrollCalc = calc;
+    ScrollBar2.SetPosition(calc);
+    if (setTableScrollPos) TableScrollPos = calc;
+}
+
+// --- the fill from above ---------------------------------------------------------------------
+
+void TFormMain::FillTableFromAbove() {
+    std::int32_t filled = TableRows;
+    while (filled > 0 && StringGrid3.Cells(0, filled).empty()) --filled;
+    const std::int32_t wanted = std::min(MismatchCount, TableRows) - filled;
+    // The callers leave row 1 filled and rows to fill; anything else has nothing to start from.
+    if (filled == 0 || wanted <= 0 || !TableRowsHoldRecords(filled)) {
+        Screen->SetCursor(crArrow);
+        return;
+    }
+    ReadTableRows();  // rows 1 .. filled are the ones used
+    MismatchRecord* rows = &TableCache[1];
+    TableFill = 0;
+    TableCursor = rows[0].Address;
+    const PageResult result = WalkDown(wanted);
+    TableFill = result.Moved;
+    // The rows move down by the records taken; none drops out.
+    std::copy_backward(rows, rows + filled, rows + filled + TableFill);
+    TakeFromRing(TableFill, TableFill, rows, true);
+    filled += TableFill;
+    ScanPos = 0;
+    ProgressBar1.SetPosition(0);
+    WriteRows(StringGrid3, rows, filled);  // the rows below stay empty
+    if (result.Reached) RecountTableScroll(RecountFrom::Start, 1, 0, MismatchCount - 1, false);
+    Screen->SetCursor(crArrow);
+}
