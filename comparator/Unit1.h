@@ -312,6 +312,11 @@ public:
     bool ScanDifferencesIntoReport(std::FILE* report);
 
     // (helpers of go-to and search)
+    // Loads each open view at `top`; false when neither side has a file.
+    bool LoadOpenViews(std::int32_t top);
+    // Cell (col, 1) becomes the one selected cell of both views (no select-cell or click
+    // event), and CellEmpty follows it as it stands in view A.
+    void SelectTopRowCell(int col);
 
     // --- long work --------------------------------------------------------------------
     // Starts the progress of work over `length` bytes.
@@ -380,6 +385,11 @@ private:
     // (private state of saved files)
 
     // (private state of go-to and search)
+    // The go-to and find buttons of a side: pending edits committed, the focus on the
+    // table's scroll bar, the side chosen, and a new dialog shown modally.
+    void ChooseDialogSide(FileSide& side, std::int32_t FileSide::*flag);
+    void GotoFrom(FileSide& side);
+    void FindIn(FileSide& side);
 };
 
 extern TFormMain* FormMain;

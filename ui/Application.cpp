@@ -55,7 +55,25 @@ void TForm::Hide() {
     CurrentBackend().HideForm(*this);
 }
 
+namespace {
+// Places a form of poMainFormCenter over the middle of the main form, or of the screen.
+void CentreOverMainForm(TForm& form) {
+    const TForm* main = Application->MainForm();
+    int left, top;
+    if (main && main != &form) {
+        left = main->Left() + (main->Width() - form.Width()) / 2;
+        top = main->Top() + (main->Height() - form.Height()) / 2;
+    } else {
+        left = (Screen->Width() - form.Width()) / 2;
+        top = (Screen->Height() - form.Height()) / 2;
+    }
+    form.SetBounds(left, top, form.Width(), form.Height());
+}
+}  // namespace
+
 TModalResult TForm::ShowModal() {
+    if (Position == TPosition::poMainFormCenter) CentreOverMainForm(*this);
+    if (!active_) SelectNext(true);
     ModalResult = mrNone;
     const bool wasModal = modal_;
     modal_ = true;

@@ -14,7 +14,9 @@ class TApplicationEvents;
 
 enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog, bsNone };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum class TPosition { poDesigned, poScreenCenter, poDefault };
+// poMainFormCenter: a modal showing places the form over the centre of the application's
+// main form (over the centre of the screen while there is none).
+enum class TPosition { poDesigned, poScreenCenter, poDefault, poMainFormCenter };
 using TBorderIcons = unsigned;
 constexpr TBorderIcons biSystemMenu = 1, biMinimize = 2, biMaximize = 4;
 
@@ -53,7 +55,8 @@ public:
 
     void Show();
     void Hide();
-    // Shows modally; returns ModalResult.
+    // Shows modally; returns ModalResult. A form without a focused control gives the focus
+    // to its first control in tab order first.
     TModalResult ShowModal();
     // Closes the form (ends a modal showing; closing the main form ends the program).
     void Close();
@@ -94,16 +97,20 @@ public:
     void SetTitle(const String& t) { title_ = t; titleSet_ = true; }
     String ExeName;  // full path of the executable (from the system)
 
-    // Creates a form of class T, stores it in ref; the first one becomes the main form.
-    // The application owns it until it ends.
-    template <class T>
-    void CreateForm(T*& ref) {
-        auto form = std::make_unique<T>(this);
+    // Creates a form of class T (constructed from the application as its owner and the
+    // further arguments), stores it in ref; the first one becomes the main form unless one
+    // was set. The application owns it until it ends.
+    template <class T, class... Args>
+    void CreateForm(T*& ref, Args&&... args) {
+        auto form = std::make_unique<T>(this, std::forward<Args>(args)...);
         ref = form.get();
         AdoptForm(std::move(form));
     }
     void AdoptForm(std::unique_ptr<TForm> form);
     TForm* MainForm() const { return mainForm_; }
+    // Names a form the program owns itself as the main form (null: none). Tests that build
+    // a program's main window without the application use it.
+    void SetMainForm(TForm* form) { mainForm_ = form; }
 
     // Shows the main form and runs the message loop until Terminate or the main form closes.
     // An exception of the platform's family that leaves a handler is shown by

@@ -127,6 +127,11 @@ void TButton::UserClick() {
     if (auto h = OnClick) h(this);
 }
 
+void TButton::UserKeyDown(Word key, TShiftState shift) {
+    if (auto h = OnKeyDown) h(this, key, shift);
+    if (key == VK_RETURN || key == VK_SPACE) UserClick();
+}
+
 void TSpeedButton::UserClick() {
     if (!Enabled() || !Visible()) return;
     if (auto h = OnClick) h(this);

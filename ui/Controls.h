@@ -156,8 +156,14 @@ public:
     void SetCaption(const String& c) { caption_ = c; Changed(); }
     TNotifyEvent OnClick;
     TModalResult ModalResult = mrNone;
+    // The form's default button: drawn with the default frame. Enter presses a focused
+    // button, default or not.
+    bool Default = false;
     // A user click: runs OnClick when the button is enabled and visible.
     void UserClick();
+    // A key on the focused button: OnKeyDown first; a key it leaves, Enter or Space,
+    // presses the button.
+    void UserKeyDown(Word key, TShiftState shift = 0);
 
 private:
     String caption_;
@@ -254,7 +260,9 @@ public:
     const char* ClassName() const override { return "TPanel"; }
     const String& Caption() const { return caption_; }
     void SetCaption(const String& c) { caption_ = c; Changed(); }
-    bool BevelRaised = true;
+    bool BevelRaised = true;  // the outer bevel: raised, else lowered
+    enum class TBevel { bvNone, bvLowered, bvRaised };
+    TBevel BevelInner = TBevel::bvNone;  // a second bevel just inside the outer one
 
 private:
     String caption_;
@@ -278,6 +286,12 @@ public:
     bool ReadOnly = false;
     bool WordWrap = true;
     bool VerticalScrollBar = false;
+    bool BorderStyleSingle = true;  // false: no border
+    // Lines are PixelHeight + 2 pixels apart; a memo without a border draws its first
+    // line at its top edge, one with a border 2 pixels lower.
+    int LineHeight() const { return Font().PixelHeight() + 2; }
+    // Top of line `index` (from 0) in the memo's parent's pixels.
+    int LineTop(int index) const { return Top() + (BorderStyleSingle ? 2 : 0) + index * LineHeight(); }
 
 private:
     std::vector<String> lines_;

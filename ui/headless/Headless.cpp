@@ -187,7 +187,10 @@ void HeadlessBackend::HideForm(TForm&) {}
 
 void HeadlessBackend::RunModal(TForm& form) {
     ShowForm(form);
+    const std::size_t record = modals_.size();
+    modals_.push_back({form.Caption(), form.Left(), form.Top(), form.Width(), form.Height(), false});
     if (auto modal = OnModal) modal(form);
+    modals_[record].Ended = form.ModalResult != mrNone || !form.Showing();
     HideForm(form);
 }
 
@@ -268,6 +271,7 @@ namespace {
 // The halves of a keystroke as each kind of control takes them.
 void KeyDownTo(TWinControl& c, Word key, TShiftState shift) {
     if (auto* g = dynamic_cast<TStringGrid*>(&c)) return g->UserKeyDown(key, shift);
+    if (auto* b = dynamic_cast<TButton*>(&c)) return b->UserKeyDown(key, shift);
     if (auto* e = dynamic_cast<TEdit*>(&c)) return e->UserKeyDown(key, shift);
     if (auto* l = dynamic_cast<TListBox*>(&c)) return l->UserKeyDown(key, shift);
     if (auto h = c.OnKeyDown) h(&c, key, shift);
@@ -355,6 +359,10 @@ void HeadlessBackend::Click(TControl& c) {
 
 void HeadlessBackend::Choose(TMenuItem& item) {
     Do([&] { item.UserClick(); });
+}
+
+void HeadlessBackend::CloseBox(TForm& form) {
+    Do([&] { form.Close(); });
 }
 
 void HeadlessBackend::Focus(TWinControl& c) {

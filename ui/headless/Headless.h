@@ -29,6 +29,14 @@ struct BoxRecord {
     int Answer = 0;
 };
 
+// A modal showing of a form: its caption and outer geometry as it was shown, and whether it
+// had ended (closed, or a modal result set) when the script of OnModal returned.
+struct ModalRecord {
+    String Caption;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Ended = false;
+};
+
 // A file dialog as it was shown.
 struct DialogRecord {
     bool Save = false;
@@ -93,7 +101,8 @@ public:
     // --- records ----------------------------------------------------------------------
     const std::vector<BoxRecord>& Boxes() const { return boxes_; }
     const std::vector<DialogRecord>& Dialogs() const { return dialogs_; }
-    void ClearRecords() { boxes_.clear(); dialogs_.clear(); }
+    const std::vector<ModalRecord>& Modals() const { return modals_; }
+    void ClearRecords() { boxes_.clear(); dialogs_.clear(); modals_.clear(); }
     std::size_t PendingAnswers() const { return dialogAnswers_.size() + boxAnswers_.size(); }
     TCursor Cursor() const { return cursor_; }
     // Cursors set in order since the last ClearCursorLog.
@@ -115,6 +124,8 @@ public:
     void DblClickCell(TStringGrid& g, int col, int row);
     void Click(TControl& c);           // button, speed button, check box
     void Choose(TMenuItem& item);
+    // The window's close box.
+    void CloseBox(TForm& form);
     void Focus(TWinControl& c);
     void ClickLine(class TListBox& l, int index);
     // A mouse click into an edit field at client x (focus, then the caret).
@@ -163,6 +174,7 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<BoxRecord> boxes_;
     std::vector<DialogRecord> dialogs_;
+    std::vector<ModalRecord> modals_;
     TCursor cursor_ = crDefault;
     std::vector<TCursor> cursorLog_;
     std::map<const TControl*, std::unique_ptr<View>> views_;

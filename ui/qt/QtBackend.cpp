@@ -257,6 +257,19 @@ private:
 
 FormWindow* WindowOf(const TForm& form) { return dynamic_cast<FormWindow*>(WidgetOf(form)); }
 
+// A form of poMainFormCenter over the middle of the main window as the window system
+// placed it (frames included); without a shown main window the model's place stands.
+void CentreOverMainWindow(TForm& form, const QWidget& window) {
+    const TForm* main = Application->MainForm();
+    const QWidget* mainWindow = main && main != &form ? WidgetOf(*main) : nullptr;
+    if (!mainWindow || !mainWindow->isVisible()) return;
+    const QRect frame = mainWindow->frameGeometry();
+    const QSize frameExtra = frame.size() - mainWindow->size();
+    const QSize outer = window.size() + frameExtra;
+    const QPoint place = frame.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    form.SetBounds(place.x(), place.y(), form.Width(), form.Height());
+}
+
 // The widget that a control's widget stands in: the client area for a form's controls.
 QWidget* ParentWidgetOf(const TControl& control) {
     const TWinControl* parent = control.Parent();
@@ -387,6 +400,7 @@ public:
             }
         } restore{w};
         w->Apply();
+        if (form.Position == TPosition::poMainFormCenter) CentreOverMainWindow(form, *w);
         w->show();
         w->raise();
         w->activateWindow();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -77,7 +78,18 @@ protected:
     void Sync() override {
         const QString text = CaptionText(button_, button_.Caption());
         if (this->text() != text) setText(text);
+        if (isDefault() != button_.Default) setDefault(button_.Default);
         ApplyColours(*this, button_, QPalette::Button);
+    }
+    // Keys are the control's: Enter and Space press it there.
+    void keyPressEvent(QKeyEvent* e) override {
+        const Word key = VirtualKey(*e);
+        if (!key) return QPushButton::keyPressEvent(e);
+        if (key == VK_TAB) return e->ignore();  // the window's tab order
+        if (!e->isAutoRepeat()) Guarded([&] { button_.UserKeyDown(key, ShiftOf(e->modifiers())); });
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (VirtualKey(*e) == 0) QPushButton::keyReleaseEvent(e);
     }
 
 private:
@@ -257,6 +269,8 @@ protected:
         auto* panel = dynamic_cast<TPanel*>(&control_);
         if (!panel) return;
         DrawBevel(p, rect(), panel->BevelRaised);
+        if (panel->BevelInner != TPanel::TBevel::bvNone)
+            DrawBevel(p, rect().adjusted(1, 1, -1, -1), panel->BevelInner == TPanel::TBevel::bvRaised);
         if (panel->Caption().empty()) return;
         p.setFont(MapFont(panel->Font()));
         p.setPen(MapColor(panel->Font().Color));
@@ -293,6 +307,7 @@ public:
         // The lines are the control's: Qt shows them and never edits them.
         setReadOnly(true);
         setTabChangesFocus(true);
+        document()->setDocumentMargin(0);
     }
 
 protected:
@@ -304,7 +319,12 @@ protected:
             setPlainText(lines.join(u'\n'));
         }
         setLineWrapMode(memo_.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // The border takes 2 pixels each side, as the model counts it.
+        const QFrame::Shape shape = memo_.BorderStyleSingle ? QFrame::StyledPanel : QFrame::NoFrame;
+        if (frameShape() != shape) setFrameShape(shape);
+        if (memo_.BorderStyleSingle) setFrameShadow(QFrame::Sunken);
         setVerticalScrollBarPolicy(memo_.VerticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         ApplyColours(*this, memo_, QPalette::Base);
     }
 
