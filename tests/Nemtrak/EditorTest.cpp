@@ -288,14 +288,7 @@ TEST_F(Editor, FailedRelistingAfterApplyKeepsTheFields) {
     backend.ClickLine(form->ListBox1, 0);
     Overtype(15, "61");
     const std::string edited = form->Edit4.Text();
-    {
-        ui::TByteFile other;
-        other.AssignFile(copyPath);
-        other.Reset();
-        backend.Click(form->Button6);
-    }
-    ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
+    ClickWhileTheWorkingCopyIsShared(form->Button6);
     EXPECT_EQ(WorkingCopy(), Line('c').substr(0, 15) + "a" + Line('d'));
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(Line('c') + Line('d')));
     EXPECT_EQ(form->Edit4.Text(), edited);
@@ -345,6 +338,7 @@ TEST_F(Editor, LineSelectedDuringOpenFromThePreviousWorkingCopyIsDropped) {
     backend.Type(form->Edit4, "7");
     backend.Click(form->Button6);
     EXPECT_EQ(ReadFile(dir / "newEdit.bin"), Line('n') + Line('o'));
+    EXPECT_EQ(ReadFile(newSubject), Line('n') + Line('o'));
     EXPECT_EQ(WorkingCopy(), Line('a') + Line('d'));
     // A selection brings the editor back, on the new working copy's line.
     backend.ClickLine(form->ListBox1, 0);

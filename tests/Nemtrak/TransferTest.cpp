@@ -306,14 +306,7 @@ TEST_F(Transfers, FailedRelistingLeavesTheRightListAsItWas) {
     OpenPair(FourSource, FourSubject);
     backend.ClickLine(form->ListBox1, 2);
     system.Log.clear();
-    {
-        ui::TByteFile other;
-        other.AssignFile(copyPath);
-        other.Reset();
-        backend.Click(form->Button2);
-    }
-    ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
+    ClickWhileTheWorkingCopyIsShared(form->Button2);
     EXPECT_EQ(WorkingCopy(), Line('w') + Line('x') + Line('c') + Line('z'));
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
     EXPECT_TRUE(system.Log.empty());
