@@ -150,6 +150,24 @@ TEST_F(Editor, LeftAndRightMoveOneCharacterWhenReleased) {
     EXPECT_FALSE(form->Button6.Enabled());
 }
 
+// A digit key held down repeats its key-down and key-press: each repeat types over the next
+// character, and the caret stays after the last one replaced.
+TEST_F(Editor, HeldDigitTypesOnFromTheCaret) {
+    OpenPair(Line('a'), Line('b'));
+    backend.ClickLine(form->ListBox1, 0);
+    const std::string line = form->Edit4.Text();
+    CaretBefore(5);
+    backend.Do([&] {
+        for (int i = 0; i < 3; ++i) {
+            form->Edit4.UserKeyDown('C');
+            form->Edit4.UserKeyPress('c');
+        }
+        form->Edit4.UserKeyUp('C');
+    });
+    EXPECT_EQ(form->Edit4.Text(), With(line, 5, "CC"));
+    EXPECT_EQ(CaretPosition(), 7);
+}
+
 TEST_F(Editor, DigitIntoTheEmptyFieldChangesNothing) {
     backend.ClickAt(form->Edit4, 9);
     backend.Type(form->Edit4, "5");
