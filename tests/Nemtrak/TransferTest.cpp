@@ -238,6 +238,10 @@ TEST_P(CopyPastTheEnd, LengthensTheWorkingCopy) {
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(expected));
     EXPECT_EQ(form->ListBox2.ItemIndex(), 4);
     EXPECT_TRUE(form->CheckBox1.Checked());
+    // The test subject has no line 4 to restore: the undo fails before any byte.
+    backend.Click(form->Button3);
+    EXPECT_EQ(BoxTexts().back(), "Read beyond end of file.");
+    EXPECT_EQ(WorkingCopy(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, CopyPastTheEnd,
