@@ -262,6 +262,17 @@ TEST_F(HeadlessActions, ListLinesAreClickedWithTheFocus) {
     EXPECT_TRUE(list.Focused());
 }
 
+TEST_F(HeadlessActions, ClicksIntoAnEditTakeTheFocusAndPlaceTheCaret) {
+    edit.SetText("abcdef");
+    const int w = backend.TextWidth(edit.Font(), "a") - backend.TextWidth(edit.Font(), "");
+    backend.ClickAt(edit, 1 + 3 * w + 1);
+    EXPECT_TRUE(edit.Focused());
+    EXPECT_EQ(edit.SelStart(), 3);
+    backend.ClickAt(edit, 1000);
+    EXPECT_EQ(edit.SelStart(), 6);
+    EXPECT_EQ(log, (Log{"enter TEdit"}));
+}
+
 TEST_F(HeadlessActions, ErrorsOfHandlersAreShownNotThrown) {
     button.OnClick = [](TObject*) { throw EFOpenError("Cannot open file \"x\""); };
     backend.Click(button);
