@@ -91,7 +91,10 @@ bool Run(ui::headless::HeadlessBackend& backend, const std::string& folder, std:
          {}},
     };
     for (int r = 0; r < runs; ++r)
-        for (Case& c : cases) Measure(c.best, c.act);
+        for (Case& c : cases) {
+            backend.ClearProgressLogs();  // the scripted user's log of the bar grows a line a line
+            Measure(c.best, c.act);
+        }
     for (Case& c : cases) c.act = nullptr;  // they refer to the form
 
     const bool ok = backend.Boxes().empty() && !form.Button6.Enabled();

@@ -159,6 +159,11 @@ TEST_F(Headless, ProgressLogKeepsOnlyChangedPositions) {
     TProgressBar late(&form);  // created on the shown form
     late.SetPosition(30);
     EXPECT_EQ(backend.ProgressLog(late), (std::vector<int>{30}));
+    backend.ClearProgressLogs();
+    EXPECT_TRUE(backend.ProgressLog(bar).empty());
+    bar.SetPosition(0);
+    bar.SetPosition(40);
+    EXPECT_EQ(backend.ProgressLog(bar), (std::vector<int>{40}));
 }
 
 TEST_F(Headless, CursorsAreLogged) {
