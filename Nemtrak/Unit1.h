@@ -107,7 +107,6 @@ public:
     bool Compare(const ui::String& S1, const ui::String& S2);
 
 private:
-    void MakeWorkingCopy();
     // Copies the bytes first..last of the line from the file into the working copy at the
     // same offset, then lists the working copy again and selects the line anew; "Undo"
     // and "UndoS" first select the right list's line in the left list.
@@ -117,6 +116,7 @@ private:
     // The line editor's text came from the right list: once that list is listed anew, the
     // text (and any digits typed into it) must not reach the working copy.
     void DropPendingEdit();
+    void MakeWorkingCopy();
 };
 
 extern TForm1* Form1;

@@ -150,6 +150,24 @@ TEST_F(Editor, LeftAndRightMoveOneCharacterWhenReleased) {
     EXPECT_FALSE(form->Button6.Enabled());
 }
 
+// A digit key held down repeats its key-down and key-press: each repeat types over the next
+// character, and the caret stays after the last one replaced.
+TEST_F(Editor, HeldDigitTypesOnFromTheCaret) {
+    OpenPair(Line('a'), Line('b'));
+    backend.ClickLine(form->ListBox1, 0);
+    const std::string line = form->Edit4.Text();
+    CaretBefore(5);
+    backend.Do([&] {
+        for (int i = 0; i < 3; ++i) {
+            form->Edit4.UserKeyDown('C');
+            form->Edit4.UserKeyPress('c');
+        }
+        form->Edit4.UserKeyUp('C');
+    });
+    EXPECT_EQ(form->Edit4.Text(), With(line, 5, "CC"));
+    EXPECT_EQ(CaretPosition(), 7);
+}
+
 TEST_F(Editor, DigitIntoTheEmptyFieldChangesNothing) {
     backend.ClickAt(form->Edit4, 9);
     backend.Type(form->Edit4, "5");
@@ -288,14 +306,7 @@ TEST_F(Editor, FailedRelistingAfterApplyKeepsTheFields) {
     backend.ClickLine(form->ListBox1, 0);
     Overtype(15, "61");
     const std::string edited = form->Edit4.Text();
-    {
-        ui::TByteFile other;
-        other.AssignFile(copyPath);
-        other.Reset();
-        backend.Click(form->Button6);
-    }
-    ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
+    ClickWhileTheWorkingCopyIsShared(form->Button6);
     EXPECT_EQ(WorkingCopy(), Line('c').substr(0, 15) + "a" + Line('d'));
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(Line('c') + Line('d')));
     EXPECT_EQ(form->Edit4.Text(), edited);
@@ -345,6 +356,7 @@ TEST_F(Editor, LineSelectedDuringOpenFromThePreviousWorkingCopyIsDropped) {
     backend.Type(form->Edit4, "7");
     backend.Click(form->Button6);
     EXPECT_EQ(ReadFile(dir / "newEdit.bin"), Line('n') + Line('o'));
+    EXPECT_EQ(ReadFile(newSubject), Line('n') + Line('o'));
     EXPECT_EQ(WorkingCopy(), Line('a') + Line('d'));
     // A selection brings the editor back, on the new working copy's line.
     backend.ClickLine(form->ListBox1, 0);

@@ -238,6 +238,10 @@ TEST_P(CopyPastTheEnd, LengthensTheWorkingCopy) {
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(expected));
     EXPECT_EQ(form->ListBox2.ItemIndex(), 4);
     EXPECT_TRUE(form->CheckBox1.Checked());
+    // The test subject has no line 4 to restore: the undo fails before any byte.
+    backend.Click(form->Button3);
+    EXPECT_EQ(BoxTexts().back(), "Read beyond end of file.");
+    EXPECT_EQ(WorkingCopy(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, CopyPastTheEnd,
@@ -306,14 +310,7 @@ TEST_F(Transfers, FailedRelistingLeavesTheRightListAsItWas) {
     OpenPair(FourSource, FourSubject);
     backend.ClickLine(form->ListBox1, 2);
     system.Log.clear();
-    {
-        ui::TByteFile other;
-        other.AssignFile(copyPath);
-        other.Reset();
-        backend.Click(form->Button2);
-    }
-    ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
+    ClickWhileTheWorkingCopyIsShared(form->Button2);
     EXPECT_EQ(WorkingCopy(), Line('w') + Line('x') + Line('c') + Line('z'));
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
     EXPECT_TRUE(system.Log.empty());

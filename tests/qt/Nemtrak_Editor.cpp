@@ -130,6 +130,8 @@ TEST_F(NemtrakQt, DigitsTypedIntoEdit4ReplaceTheDigitRightOfTheCaret) {
     EXPECT_EQ(ReadFile(dir / "dumpEdit.bin"), subject);
     EXPECT_EQ(form.Edit4.Text(), LineWindow(ModelLine(16, subject.substr(16))));
     EXPECT_FALSE(ui::qt::WidgetOf(form.Button6)->isEnabled());
+    EXPECT_EQ(ReadFile(source), std::string(32, 'B'));
+    EXPECT_EQ(ReadFile(dir / "dump.bin"), std::string(32, 'A'));
 }
 
 TEST_F(NemtrakQt, SlidersPushEachOtherAlong) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ui/Files.h"
+
 namespace nemtrak_test {
 
 namespace {
@@ -105,8 +107,15 @@ void WorkingCopyTest::TearDown() {
     EXPECT_EQ(ReadFile(subjectPath), subjectBytes) << "the test subject was written";
 }
 
-void WorkingCopyTest::Run(void (TForm1::*handler)(ui::TObject*)) {
-    backend.Do([&] { (form.get()->*handler)(form.get()); });
+void WorkingCopyTest::ClickWhileTheWorkingCopyIsShared(ui::TButton& button) {
+    {
+        ui::TByteFile other;
+        other.AssignFile(copyPath);
+        other.Reset();
+        backend.Click(button);
+    }
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
 }
 
 }  // namespace nemtrak_test

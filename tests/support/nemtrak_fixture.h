@@ -75,8 +75,10 @@ protected:
     void OpenPair(const std::string& sourceBytes, const std::string& subjectBytes);
     void TearDown() override;
     std::string WorkingCopy() const { return ReadFile(copyPath); }
-    // A guarded call of one of the form's handlers, as the message loop runs them.
-    void Run(void (TForm1::*handler)(ui::TObject*));
+    // Clicks the button while another handle shares the working copy, so that its writes
+    // get through and only the listing, which needs the file to itself, fails; expects
+    // that one error box.
+    void ClickWhileTheWorkingCopyIsShared(ui::TButton& button);
 
     std::string sourceBytes, subjectBytes;
     std::string sourcePath, subjectPath, copyPath;

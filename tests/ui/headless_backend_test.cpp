@@ -165,6 +165,11 @@ TEST_F(Headless, ProgressLogKeepsOnlyChangedPositions) {
     TProgressBar late(&form);  // created on the shown form
     late.SetPosition(30);
     EXPECT_EQ(backend.ProgressLog(late), (std::vector<int>{30}));
+    backend.ClearProgressLogs();
+    EXPECT_TRUE(backend.ProgressLog(bar).empty());
+    bar.SetPosition(0);
+    bar.SetPosition(40);
+    EXPECT_EQ(backend.ProgressLog(bar), (std::vector<int>{40}));
 }
 
 TEST_F(Headless, CursorsAreLogged) {
@@ -266,6 +271,17 @@ TEST_F(HeadlessActions, ListLinesAreClickedWithTheFocus) {
     EXPECT_EQ(list.ItemIndex(), 1);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(list.Focused());
+}
+
+TEST_F(HeadlessActions, ClicksIntoAnEditTakeTheFocusAndPlaceTheCaret) {
+    edit.SetText("abcdef");
+    const int w = backend.TextWidth(edit.Font(), "a") - backend.TextWidth(edit.Font(), "");
+    backend.ClickAt(edit, 1 + 3 * w + 1);
+    EXPECT_TRUE(edit.Focused());
+    EXPECT_EQ(edit.SelStart(), 3);
+    backend.ClickAt(edit, 1000);
+    EXPECT_EQ(edit.SelStart(), 6);
+    EXPECT_EQ(log, (Log{"enter TEdit"}));
 }
 
 TEST_F(HeadlessActions, ErrorsOfHandlersAreShownNotThrown) {

@@ -166,6 +166,10 @@ const std::vector<int>& HeadlessBackend::ProgressLog(const TControl& bar) const 
     return it == views_.end() ? none : it->second->Progress;
 }
 
+void HeadlessBackend::ClearProgressLogs() {
+    for (auto& [control, view] : views_) std::vector<int>().swap(view->Progress);
+}
+
 std::vector<std::vector<PaintedCell>> HeadlessBackend::Paint(TStringGrid& g) {
     const auto it = views_.find(&g);
     if (it == views_.end()) return View::PaintGrid(g);

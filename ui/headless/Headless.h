@@ -114,6 +114,8 @@ public:
     int PaintCount(const TStringGrid& g) const;
     // Positions a progress bar was set to, in order (only changes).
     const std::vector<int>& ProgressLog(const TControl& bar) const;
+    // Forgets the logged positions (and their memory; a listing logs one a line).
+    void ClearProgressLogs();
 
     // --- user actions (each runs under Application->Guard, as the Qt loop does) -----
     void KeyDown(TWinControl& c, Word key, TShiftState shift = 0);
