@@ -104,10 +104,9 @@ public:
     bool Compare(const ui::String& S1, const ui::String& S2);
 
 private:
-    void MakeWorkingCopy();
-
     struct Listing;
     Listing* listings_ = nullptr;  // the listings under way, innermost first
+    void MakeWorkingCopy();
 };
 
 extern TForm1* Form1;
