@@ -100,13 +100,16 @@ public:
     void Edit4KeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
 
     // Lists the file into the list box as dump lines, driving the progress bar, and lets
-    // the application process its messages after every line.
+    // the application process its messages after every line. A listing into the same list
+    // started meanwhile stops this one: it then ends its command silently (EAbort).
     void ShowVorn(ui::TListBox& list, const ui::String& fileName, ui::TProgressBar& bar);
     // Compares two line windows over positions 1..68, appends one mark per position to
     // Edit5 and tells whether all positions are equal.
     bool Compare(const ui::String& S1, const ui::String& S2);
 
 private:
+    struct Listing;
+    Listing* listings_ = nullptr;  // the listings under way, innermost first
     // Copies the bytes first..last of the line from the file into the working copy at the
     // same offset, then lists the working copy again and selects the line anew; "Undo"
     // and "UndoS" first select the right list's line in the left list.

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "Nemtrak/Unit1.h"
 #include "ui/Files.h"
@@ -80,10 +81,30 @@ String LineWindow(std::string_view dumpLine) {
     return String(dumpLine.substr(dash + 1, LineWindowLength));
 }
 
+// One listing under way: its list and its stream, which a newer listing into the same list
+// closes to stop it.
+struct TForm1::Listing {
+    TListBox& List;
+    std::unique_ptr<TFileStream> Stream;
+    Listing* Outer;  // the listing this one interrupted, if any
+};
+
 void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar) {
+    // A list holds the lines of one file: a listing into this list that is under way (this
+    // one was started from its message loop) stops at once, its stream closed, and ends
+    // its command once it gets control back. Listings into the other list go on.
+    for (Listing* l = listings_; l; l = l->Outer)
+        if (&l->List == &list) l->Stream.reset();
     // The stream belongs to this listing alone and is closed when it ends, also when a
     // line cannot be added; a listing started by a handler in between owns its own.
-    TFileStream stream(fileName, fmOpenReadWrite | fmShareExclusive);
+    Listing self{list, std::make_unique<TFileStream>(fileName, fmOpenReadWrite | fmShareExclusive), listings_};
+    listings_ = &self;
+    struct Done {
+        Listing*& innermost;
+        Listing* outer;
+        ~Done() { innermost = outer; }
+    } done{listings_, self.Outer};
+    TFileStream& stream = *self.Stream;
     std::int64_t size = stream.Size();
     std::uint32_t offset = 0;
     list.Clear();
@@ -106,5 +127,6 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar)
         list.Add(std::string_view(line, length));
         bar.SetPosition(static_cast<int>(std::min<std::int64_t>(stream.Position(), INT_MAX)));
         Application->ProcessMessages();
+        if (!self.Stream) Abort();  // a newer listing into this list took over
     }
 }

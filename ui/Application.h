@@ -124,14 +124,16 @@ public:
     // last character comes after '.', captioned with the title, error icon, OK.
     void ShowException(const std::exception& e);
     // Runs a handler body and shows any exception that leaves it, the platform's or another
-    // std::exception (used by the backends around every event they deliver). A backend's
-    // own script fault (BackendScriptError) is not the program's and passes on.
+    // std::exception (used by the backends around every event they deliver); EAbort ends
+    // the handler without a box. A backend's own script fault (BackendScriptError) is not
+    // the program's and passes on.
     template <class F>
     void Guard(F&& f) {
         try {
             f();
         } catch (const BackendScriptError&) {
             throw;
+        } catch (const EAbort&) {
         } catch (const std::exception& e) {
             ShowException(e);
         }

@@ -25,6 +25,8 @@ String InOutErrorText(int errorCode) {
     }
 }
 
+void Abort() { throw EAbort("Operation aborted"); }
+
 EInOutError::EInOutError(int errorCode) : Exception(InOutErrorText(errorCode)), ErrorCode(errorCode) {}
 
 String IntToHex(std::int64_t value, int digits) {

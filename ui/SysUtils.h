@@ -35,7 +35,12 @@ UI_EXCEPTION_CLASS(EWriteError, EStreamError);
 UI_EXCEPTION_CLASS(EListError, Exception);
 UI_EXCEPTION_CLASS(EStringListError, EListError);  // "List index out of bounds (%d)"
 UI_EXCEPTION_CLASS(EOutOfResources, Exception);    // "Unable to insert a line"
+UI_EXCEPTION_CLASS(EAbort, Exception);             // the silent exception: no error box
 #undef UI_EXCEPTION_CLASS
+
+// Ends the running command silently: raises EAbort, which the application's guard lets
+// end the handler without showing it.
+[[noreturn]] void Abort();
 
 // Input/output error of the files of one-byte records, worded by its code:
 // 2 "File not found", 3 "Invalid filename", 4 "Too many open files",

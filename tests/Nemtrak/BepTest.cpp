@@ -39,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"in 61", "out 61 33", "out 43 B6", "out 42 D3", "out 42 05", "sleep 70", "in 61", "out 61 30"}},
         SpeakerCase{19, 0x00,
                     {"in 61", "out 61 03", "out 43 B6", "out 42 4F", "out 42 F5", "sleep 70", "in 61", "out 61 00"}},
-        // Gate already on: neither port is written before the divisor.
+        // Gate or speaker data already on: neither port is written before the divisor.
         SpeakerCase{800, 0x01, {"in 61", "out 42 D3", "out 42 05", "sleep 70", "in 61", "out 61 00"}},
+        SpeakerCase{800, 0x02, {"in 61", "out 42 D3", "out 42 05", "sleep 70", "in 61", "out 61 00"}},
+        SpeakerCase{300, 0xF3, {"in 61", "out 42 89", "out 42 0F", "sleep 70", "in 61", "out 61 F0"}},
         // 18 Hz and below, and frequencies whose low 16 bits are that small: nothing at all.
         SpeakerCase{18, 0x00, {}}, SpeakerCase{0, 0x00, {}}, SpeakerCase{0x10012, 0x00, {}}),
     [](const auto& info) {

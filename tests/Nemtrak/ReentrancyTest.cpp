@@ -49,22 +49,103 @@ TEST_F(NemtrakTest, NestedListingOfTheOtherListLeavesTheInterruptedOneIntact) {
 }
 
 TEST_F(NemtrakTest, FileHeldByARunningListingCannotBeListedAgain) {
-    const std::string source = dir.Write("src.bin", RandomBytes(64, 12));
-    const std::string subject = dir.Write("dump.bin", "subject");
-    backend.AnswerDialog(source);
+    // The nested "Open" picks the test subject being listed into the right list as its
+    // source, for the left list.
+    const std::string subjectBytes = RandomBytes(64, 12);
+    const std::string subject = dir.Write("dump.bin", subjectBytes);
     backend.Post([&] {
-        backend.AnswerDialog(source);  // the nested "Open" picks the file being listed
-        backend.AnswerDialog(subject); // then the interrupted "Open" goes on
+        backend.AnswerDialog(subject);
         backend.Click(form->Button1);
     });
-    backend.Click(form->Button1);
+    Open(dir.Write("empty.bin", ""), subject);
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                              "Cannot open file \"" + source +
+                              "Cannot open file \"" + subject +
                               "\". The process cannot access the file because it is being used by another process."});
-    EXPECT_EQ(form->ListBox1.Items().Count(), 4);
-    EXPECT_EQ(form->ListBox2.Items().Count(), 1);
-    EXPECT_EQ(ReadFile(dir / "dumpEdit.bin"), "subject");
+    EXPECT_EQ(form->ListBox1.Items().Count(), 0);
+    // The interrupted "Open" went on.
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(subjectBytes));
+    EXPECT_EQ(ReadFile(dir / "dumpEdit.bin"), subjectBytes);
+}
+
+// A listing into a list started while another listing into the same list runs stops the
+// older one at once, its stream closed: the list never holds lines of two files, and the
+// older "Open" ends without going on to its test subject.
+TEST_F(NemtrakTest, NestedOpenStopsTheSourceListingOfTheOlderOpen) {
+    struct Case {
+        const char* name;
+        bool sameSource;  // the nested "Open" lists the file being listed
+    } cases[] = {{"another source", false}, {"the same source", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.ClearRecords();
+        const std::string olderBytes = RandomBytes(40 * 16, 15);
+        const std::string older = dir.Write("older.bin", olderBytes);
+        const std::string source = c.sameSource ? older : dir.Write("short.bin", RandomBytes(17, 16));
+        const std::string subjectBytes = RandomBytes(50, 17);
+        const std::string subject = dir.Write("inner.bin", subjectBytes);
+        int linesSeen = -1;
+        backend.Post([&] {
+            linesSeen = form->ListBox1.Items().Count();
+            backend.AnswerDialog(source);
+            backend.AnswerDialog(subject);
+            backend.Click(form->Button1);
+        });
+        backend.AnswerDialog(older);  // nothing is scripted for a test subject of the older "Open"
+        backend.Click(form->Button1);
+
+        EXPECT_EQ(linesSeen, 1);
+        EXPECT_TRUE(backend.Boxes().empty());
+        EXPECT_EQ(backend.Dialogs().size(), 3u);
+        EXPECT_EQ(backend.PendingAnswers(), 0u);
+        EXPECT_EQ(Lines(form->ListBox1), ModelLines(ReadFile(source)));
+        EXPECT_EQ(Lines(form->ListBox2), ModelLines(subjectBytes));
+        EXPECT_EQ(form->SourceFileName, source);
+        EXPECT_EQ(form->SubjectFileName, subject);
+        EXPECT_EQ(ReadFile(dir / "innerEdit.bin"), subjectBytes);
+        // The older listing let go of its file.
+        OpenSource(older);
+        EXPECT_TRUE(backend.Boxes().empty());
+        EXPECT_EQ(Lines(form->ListBox1), ModelLines(olderBytes));
+    }
+}
+
+// The same while the older "Open" lists its test subject: it ends without making its working
+// copy, and the right list holds the newer test subject's lines alone.
+TEST_F(NemtrakTest, NestedOpenStopsTheSubjectListingOfTheOlderOpen) {
+    const std::string olderSubjectBytes = RandomBytes(40 * 16, 18);
+    const std::string olderSubject = dir.Write("older.bin", olderSubjectBytes);
+    const std::string sourceBytes = RandomBytes(33, 19), subjectBytes = RandomBytes(17, 20);
+    const std::string source = dir.Write("src.bin", sourceBytes);
+    const std::string subject = dir.Write("inner.bin", subjectBytes);
+    int linesSeen = -1;
+    std::string madeCopy;
+    const std::string changed = "a change made in the working copy";
+    backend.Post([&] {  // runs after the first line of the older test subject
+        linesSeen = form->ListBox2.Items().Count();
+        backend.AnswerDialog(source);
+        backend.AnswerDialog(subject);
+        backend.Click(form->Button1);
+        madeCopy = ReadFile(dir / "innerEdit.bin");
+        dir.Write("innerEdit.bin", changed);  // as a later command would change it
+    });
+    Open(dir.Write("empty.bin", ""), olderSubject);
+
+    EXPECT_EQ(linesSeen, 1);
+    EXPECT_TRUE(backend.Boxes().empty());
+    EXPECT_EQ(Lines(form->ListBox1), ModelLines(sourceBytes));
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(subjectBytes));
+    EXPECT_EQ(form->SubjectFileName, subject);
+    EXPECT_EQ(form->EditFileName, dir / "innerEdit.bin");
+    EXPECT_EQ(madeCopy, subjectBytes);
+    // The older "Open" made no working copy, neither of its own test subject nor again of
+    // the newer one.
+    EXPECT_FALSE(Exists(dir / "olderEdit.bin"));
+    EXPECT_EQ(ReadFile(dir / "innerEdit.bin"), changed);
+    // The older listing let go of its file.
+    Open(source, olderSubject);
+    EXPECT_TRUE(backend.Boxes().empty());
+    EXPECT_EQ(ReadFile(dir / "olderEdit.bin"), olderSubjectBytes);
 }
 
 // A nested "Open" run while the test subject is listed picks the subject's working copy as

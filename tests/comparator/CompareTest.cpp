@@ -202,6 +202,25 @@ INSTANTIATE_TEST_SUITE_P(Pairs, CompareTest,
                                     SideName(std::get<1>(info.param));
                          });
 
+// Every step of the bar is drawn at once: the comparison runs inside the handler, so the
+// message loop would draw nothing until it ends.
+TEST_F(ComparatorTest, ComparisonRepaintsTheBarAtEveryStep) {
+    Start();
+    for (const std::size_t length : {std::size_t(1000), std::size_t(57), std::size_t(2 * ChunkSize + 999)}) {
+        SCOPED_TRACE(length);
+        const std::string a = RandomBytes(length, 5);
+        OpenBytes(Side::A, a);
+        const int refreshes = ui.RefreshCount(form->ProgressBar1);
+        const std::size_t steps = ui.ProgressLog(form->ProgressBar1).size();
+        OpenBytes(Side::B, RandomBytes(length, 6));
+        const std::vector<int>& log = ui.ProgressLog(form->ProgressBar1);
+        // Positions 10, 20, ... 1000 (or fewer), then 0 at the end.
+        const std::size_t advanced = log.size() - steps - 1;
+        EXPECT_EQ(advanced, std::min<std::size_t>(length, 100));
+        EXPECT_EQ(ui.RefreshCount(form->ProgressBar1) - refreshes, int(advanced));
+    }
+}
+
 TEST_F(ComparatorTest, ComparisonReadsOnlyTheComparedLengthAndShowsLargeCounts) {
     // Two sparse files far beyond a piece: equal holes, differences written into them.
     Start(768);

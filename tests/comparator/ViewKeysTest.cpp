@@ -109,6 +109,38 @@ TEST_F(ComparatorTest, KeysDoNothingWithoutAFileOrOnAnEmptyCell) {
     EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000000");
 }
 
+// While a cell editor is open the move keys move nothing; a side with an edit begun has it
+// committed (its flag cleared) before the views move. Both sides, from the last row, where
+// the grid's own navigation leaves the current cell.
+TEST_F(ComparatorTest, MoveKeysWaitForAnOpenEditAndCommitBeforeTheyMove) {
+    for (const Side s : {Side::A, Side::B}) {
+        SCOPED_TRACE(SideName(s));
+        Start(480);
+        OpenBytes(Side::A, RandomBytes(0x400, 4));
+        OpenBytes(Side::B, RandomBytes(0x400, 5));
+        FileSide& me = SideOf(s);
+        ui.ClickCell(me.Grid, 3, Rows);
+        for (const Word key : {VK_NEXT, VK_DOWN}) {
+            me.Editing = true;
+            ui.Key(me.Grid, key);
+            EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000000") << key;
+            EXPECT_EQ(form->StringGrid2.Cells(0, 1), "00000000") << key;
+            EXPECT_EQ(form->ScrollBar1.Position(), 0) << key;
+            me.Editing = false;
+        }
+
+        me.Modified = true;
+        ui.AnswerBox(IDNO);  // should the commit ask
+        ui.Key(me.Grid, VK_NEXT);
+        EXPECT_FALSE(me.Modified);
+        EXPECT_FALSE(me.Other->Modified);
+        EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000090");
+        EXPECT_EQ(form->StringGrid2.Cells(0, 1), "00000090");
+        EXPECT_EQ(form->ScrollBar1.Position(), 9);
+        EXPECT_TRUE(BoxTexts().empty() || BoxTexts() == std::vector<std::string>{"Сохранить изменения"});
+    }
+}
+
 TEST_F(ComparatorTest, AKeyThatMovesNothingPutsTheBarBackOnTheViews) {
     Start(480);
     OpenBytes(Side::A, RandomBytes(0x400, 4));

@@ -141,6 +141,23 @@ TEST_P(SelectionTest, ReleaseOnARowPastTheEndTakesTheLastRowWithAnAddress) {
     EXPECT_EQ(Me().SelEnd, 0x20);
 }
 
+// The first Shift on a row without an address (the views moved past the end under the
+// current cell) starts the selection at the last row that has one, and raises nothing.
+TEST_P(SelectionTest, FirstShiftOnARowWithoutAnAddressTakesTheLastRowWithOne) {
+    OpenBytes(GetParam(), RandomBytes(0x95, 2));
+    ui.ClickCell(Grid(), 2, 9);
+    ui.Key(Grid(), VK_NEXT);  // the views to 0x90: rows 2 to 9 lie past the end
+    ASSERT_EQ(Grid().Cells(0, 1), "00000090");
+    ASSERT_EQ(Grid().Row(), 9);
+    ASSERT_EQ(Grid().Cells(0, 9), "");
+    ShiftDown();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(Me().Selecting);
+    EXPECT_TRUE(Me().SelectionMade);
+    EXPECT_EQ(Me().SelStart, 0x90);
+    EXPECT_EQ(Me().SelAnchorRow, 9);
+}
+
 TEST_P(SelectionTest, ReleaseOnAnEmptyCellTakesBackWhatWasTyped) {
     OpenBytes(GetParam(), RandomBytes(40, 1));
     ui.ClickCell(Grid(), 4, 6);

@@ -192,6 +192,35 @@ TEST_F(ComparatorTest, LongFileNameShowsWholeAsHint) {
     EXPECT_EQ(ui.HoverHint(form->Edit1), std::nullopt);
 }
 
+// Only a name wider than its field shows as a hint: one exactly as wide shows none.
+TEST_F(ComparatorTest, NameExactlyAsWideAsItsFieldShowsNoHint) {
+    Start();
+    const std::string name = dir.Write("a.bin", "x");
+    Open(Side::A, name);
+    Open(Side::B, name);
+    struct MeasuredText : ui::headless::HeadlessBackend {
+        int width = 0;
+        int TextWidth(const TFont&, const String&) override { return width; }
+    } measured;
+    for (TEdit* field : {&form->Edit1, &form->Edit2}) {
+        const int room = field->ClientWidth();
+        for (const int width : {room - 1, room, room + 1}) {
+            measured.width = width;
+            EXPECT_EQ(measured.HoverHint(*field), width > room ? std::optional<String>(name) : std::nullopt)
+                << field->Name << " " << width;
+        }
+    }
+}
+
+// The views are edited in place and walked by Tab; the table is not edited.
+TEST_F(ComparatorTest, GridOptionsOfTheViewsAndTheTable) {
+    Start();
+    const TGridOptions lines = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine;
+    EXPECT_EQ(form->StringGrid1.Options, lines | goRangeSelect | goDrawFocusSelected | goEditing | goTabs);
+    EXPECT_EQ(form->StringGrid2.Options, lines | goRangeSelect | goDrawFocusSelected | goEditing | goTabs);
+    EXPECT_EQ(form->StringGrid3.Options, lines | goRangeSelect | goDrawFocusSelected);
+}
+
 TEST_F(ComparatorTest, OpenDialogHandsOverTheNameAndRepaints) {
     Start();
     TControl* repainted[] = {&form->StringGrid1, &form->StringGrid2, &form->StringGrid3,

@@ -67,6 +67,15 @@ TEST_F(CoreApplication, ExceptionBoxAddsAFullStopAfterLaterCharacters) {
     EXPECT_EQ(backend.Boxes.back().Flags, MB_OK | MB_ICONERROR);
     Application->Guard([] { throw std::logic_error("Not like this"); });
     EXPECT_EQ(backend.Boxes.back().Text, "Not like this.");
+    // The silent exception ends the handler without a box.
+    const std::size_t boxes = backend.Boxes.size();
+    bool after = false;
+    Application->Guard([&] {
+        Abort();
+        after = true;
+    });
+    EXPECT_FALSE(after);
+    EXPECT_EQ(backend.Boxes.size(), boxes);
     ShowMessage("plain");
     EXPECT_EQ(backend.Boxes.back().Flags, MB_OK);
     EXPECT_EQ(backend.Boxes.back().Caption, "Nemtrak");
