@@ -2,7 +2,8 @@
 // /dev/null. Every time is taken over several runs and printed as minimum and median:
 //   first listing / xxd  (a fresh process lists the file into a fresh list, from opening it
 //                         until every line is in the list; target <= 0.5)
-//   relisting / xxd      (listing it again into the list that held its lines; target <= 0.4)
+//   relisting / xxd      (listing it again into the list that held its lines, a fresh
+//                         process each; target <= 0.4)
 //   format / xxd         (formatting the lines alone, from memory)
 // then the list's bytes a line (target <= 80), and a run under `ulimit -v` of three times
 // the list's size that lists the file into both lists ("Open" with a source and a test
@@ -86,16 +87,19 @@ std::string Output(const std::string& command) {
 
 // The child runs, each in a process of its own.
 
-// "--first file": lists the file into a fresh list; prints the seconds and bytes a line.
-int FirstListing(const std::string& path) {
+// "--first file": lists the file into a fresh list; "--relist file": lists it, then lists it
+// again into the same list. Prints the seconds of the (last) listing and the list's bytes.
+int Listing(const std::string& path, bool relist) {
     ui::headless::HeadlessBackend backend;
     TForm1 form(nullptr);
     form.Show();
-    const double t = Seconds([&] {
+    auto listSource = [&] {
         backend.AnswerDialog(path);
         backend.CancelDialog();
         backend.Click(form.Button1);
-    });
+    };
+    if (relist) listSource();
+    const double t = Seconds(listSource);
     const ui::TStrings& items = form.ListBox1.Items();
     if (!backend.Boxes().empty() || items.Count() == 0) {
         std::fprintf(stderr, "listing failed: %s\n", backend.Boxes().empty() ? "" : backend.Boxes()[0].Text.c_str());
@@ -129,7 +133,8 @@ int BothLists(const std::string& source, const std::string& subject) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--first") == 0) return FirstListing(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--first") == 0) return Listing(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "--relist") == 0) return Listing(argv[2], true);
     if (argc == 4 && std::strcmp(argv[1], "--both") == 0) return BothLists(argv[2], argv[3]);
 
     const std::string path = argc > 1 ? argv[1] : MakeFile("/tmp/nemtrak_bench_64m.bin", 64u << 20, 64);
@@ -142,29 +147,23 @@ int main(int argc, char** argv) {
         if (std::system(xxd.c_str()) != 0) std::fprintf(stderr, "xxd failed\n");
     });
 
-    std::vector<double> first;
+    // Each listing in a process of its own, so that every run finds the same memory (and
+    // the headless backend's records start empty).
     double bytesPerLine = 0;
     std::size_t listBytes = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        double t = 0;
-        if (std::sscanf(Output(self + " --first " + Quoted(path)).c_str(), "%lf %lf %zu", &t, &bytesPerLine,
-                        &listBytes) != 3)
-            return 1;
-        first.push_back(t);
-    }
-    const Times firstTime = Summary(first);
-
-    ui::headless::HeadlessBackend backend;
-    TForm1 form(nullptr);
-    form.Show();
-    auto listSource = [&] {
-        backend.AnswerDialog(path);
-        backend.CancelDialog();
-        backend.Click(form.Button1);
+    auto listings = [&](const char* mode) {
+        std::vector<double> t;
+        for (int i = 0; i < kRuns; ++i) {
+            double seconds = 0;
+            if (std::sscanf(Output(self + " " + mode + " " + Quoted(path)).c_str(), "%lf %lf %zu", &seconds,
+                            &bytesPerLine, &listBytes) != 3)
+                std::exit(1);
+            t.push_back(seconds);
+        }
+        return Summary(std::move(t));
     };
-    listSource();  // the list to relist into
-    const Times relistTime = Runs(kRuns, listSource);
-    if (!backend.Boxes().empty()) std::fprintf(stderr, "listing failed: %s\n", backend.Boxes()[0].Text.c_str());
+    const Times firstTime = listings("--first");
+    const Times relistTime = listings("--relist");
 
     std::size_t total = 0;
     const Times formatTime = Runs(kRuns, [&] {
@@ -184,6 +183,7 @@ int main(int argc, char** argv) {
         }
     });
 
+    ui::headless::HeadlessBackend backend;
     const Times pumpTime = Runs(kRuns, [&] {
         for (std::size_t i = 0; i < lines; ++i) ui::Application->ProcessMessages();
     });
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     std::printf("file            %s (%zu bytes, %zu lines), %d runs each\n", path.c_str(), bytes.size(), lines, kRuns);
     std::printf("xxd             min %.3f s  median %.3f s\n", xxdTime.min, xxdTime.median);
     row("first listing", firstTime, "listing / xxd", " (target <= 0.5; a fresh process each)");
-    row("relisting", relistTime, "listing / xxd", " (target <= 0.4)");
+    row("relisting", relistTime, "listing / xxd", " (target <= 0.4; a fresh process each)");
     row("format alone", formatTime, "format / xxd ", "");
     row("16-byte reads", readTime, "reads / xxd  ", "");
     std::printf("message pump    min %.3f s  (%.1f ns per line)\n", pumpTime.min,

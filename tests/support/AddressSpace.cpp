@@ -1,14 +1,13 @@
 #include "tests/support/AddressSpace.h"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ForkedChild.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TEST_SUPPORT_ASAN 1
@@ -19,10 +18,6 @@
 #endif
 
 namespace test_support {
-
-namespace {
-constexpr int CannotLimit = 77;
-}
 
 std::size_t AddressSpaceInUse() {
     std::ifstream status("/proc/self/status");
@@ -46,33 +41,21 @@ void RunWithAddressSpaceBudget(std::size_t budget, const std::function<void()>& 
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory: "
                     "an address-space limit cannot be tested here (run the release build)";
 #else
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return;
-    }
-    if (pid == 0) {
-        const std::size_t inUse = AddressSpaceInUse();
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(inUse + budget);
-        if (inUse == 0 || (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < limit.rlim_cur) ||
-            ::setrlimit(RLIMIT_AS, &limit) != 0)
-            ::_exit(CannotLimit);
-        body();
-        LiftAddressSpaceLimit();
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotLimit) {
-        GTEST_SKIP() << "the address space cannot be limited here";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the run under the address-space limit failed (its failures are printed above)";
+    RunInForkedChild(
+        [budget] {
+            const std::size_t inUse = AddressSpaceInUse();
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(inUse + budget);
+            return inUse > 0 && (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= limit.rlim_cur) &&
+                   ::setrlimit(RLIMIT_AS, &limit) == 0;
+        },
+        [&body] {
+            body();
+            LiftAddressSpaceLimit();
+        },
+        "the address space cannot be limited here",
+        "the run under the address-space limit failed (its failures are printed above)");
 #endif
 }
 

@@ -2,16 +2,13 @@
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-namespace test_support {
+#include "tests/support/ForkedChild.h"
 
-namespace {
-constexpr int CannotDrop = 77;
-}
+namespace test_support {
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
@@ -26,28 +23,13 @@ void RunUnprivileged(const std::function<void()>& body, const std::string& folde
         return;
     }
     if (!folder.empty()) ::chmod(folder.c_str(), 0777);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return;
-    }
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedId) != 0 ||
-            ::setuid(UnprivilegedId) != 0 || ::geteuid() == 0)
-            ::_exit(CannotDrop);
-        body();
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotDrop) {
-        GTEST_SKIP() << "cannot drop root privileges here: the unprivileged run was skipped";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the unprivileged run failed (its failures are printed above)";
+    RunInForkedChild(
+        [] {
+            return ::setgroups(0, nullptr) == 0 && ::setgid(UnprivilegedId) == 0 && ::setuid(UnprivilegedId) == 0 &&
+                   ::geteuid() != 0;
+        },
+        body, "cannot drop root privileges here: the unprivileged run was skipped",
+        "the unprivileged run failed (its failures are printed above)");
 }
 
 }  // namespace test_support

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/AddressSpace.h"
@@ -41,6 +42,32 @@ TEST(CoreLineStore, AddressSpaceFollowsTheLines) {
         EXPECT_GE(s.ReservedBytes(), s.CharBytes());
         EXPECT_EQ(s.View(c.lines - 1), line);
         s.Clear();
+        EXPECT_EQ(s.ReservedBytes(), 0u);
+    }
+}
+
+// A list of many huge-page extents: under 80 bytes a line when full, every line as
+// written, nothing held after Clear, and the same after filling again.
+TEST(CoreLineStore, LongListsReadBackAndGiveTheirPagesBack) {
+    constexpr int kLines = 2500000;  // 190 MB of characters
+    auto lineAt = [](int i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%08X - %066d", static_cast<unsigned>(i) * 16, i);
+        return String(line);
+    };
+    TStrings s;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int lines = round == 0 ? kLines : kLines / 2;
+        for (int i = 0; i < lines; ++i) s.Add(lineAt(i));
+        ASSERT_EQ(s.Count(), lines);
+        if (round == 0) {
+            EXPECT_LT(static_cast<double>(s.CapacityBytes()) / lines, 80.0);
+        }
+        for (int i = 0; i < lines; i += 997) ASSERT_EQ(s.View(i), lineAt(i)) << i;
+        ASSERT_EQ(s.View(lines - 1), lineAt(lines - 1));
+        s.Clear();
+        EXPECT_EQ(s.CapacityBytes(), 0u);
         EXPECT_EQ(s.ReservedBytes(), 0u);
     }
 }
