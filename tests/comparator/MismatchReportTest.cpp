@@ -79,6 +79,15 @@ protected:
         ui.Click(form->SBsaveNesov);
         return ReadFile(dir / "report.txt");
     }
+    // The user makes B's byte at the address equal to A's: the views moved to its row, the
+    // byte typed into view B and written by B's save command.
+    void TypeEqualByteIntoB(std::int32_t address) {
+        ui.Do([&] { form->ScrollBar1.UserDragThumb({address / 16}); });
+        ui.ClickCell(form->StringGrid2, address % 16 + 1, 1);
+        ui.Type(form->StringGrid2, form->StringGrid1.Cells(address % 16 + 1, 1));
+        ui.Click(form->SBsaveB);
+        ASSERT_EQ(ReadFile(pathB)[std::size_t(address)], ReadFile(pathA)[std::size_t(address)]);
+    }
     std::string Expected() {
         const auto diffs = CmpList(pathA, pathB);
         return ExpectedReport(dir.Path() + "/" + NameA1251, dir.Path() + "/" + NameB1251, std::int64_t(diffs.size()),
@@ -107,19 +116,23 @@ TEST_P(ReportTest, AfterPagingPastTheFirstWindowStillListsFromOffsetZero) {
     ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
     if (GetParam() >= 100000) {
         ASSERT_NE(form->MismatchWindow[0].Address, 0);
+        EXPECT_FALSE(form->WindowListsFirstDifferences());
     }
     EXPECT_EQ(Report(), Expected());
 }
 
 TEST_P(ReportTest, AfterACommitListsTheRealDifferencesWithoutStaleRecords) {
     OpenNamedPair(PairLength, GetParam());
-    // A commit made the second difference equal: its record stays in the window, stale.
-    MakeStale(form->MismatchWindow[2].Address);
+    // The commit leaves the second difference's record in the window, stale.
+    TypeEqualByteIntoB(form->MismatchWindow[2].Address);
+    EXPECT_EQ(form->MismatchCount, GetParam() - 1);
+    EXPECT_FALSE(form->WindowListsFirstDifferences());  // the files are read again
     EXPECT_EQ(Report(), Expected());
     // And once the table was paged on, too.
     ui.Do([&] { form->PageTableForward(form->MismatchCount / 2); });
-    MakeStale(form->MismatchWindow[1].Address);
+    TypeEqualByteIntoB(form->MismatchWindow[1].Address);
     EXPECT_EQ(Report(), Expected());
+    EXPECT_TRUE(ui.Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReportTest, ::testing::Values(5, 99998, 99999, 100000, 150000));
