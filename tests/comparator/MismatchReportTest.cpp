@@ -170,3 +170,32 @@ TEST_F(ReportTest, CancelledReportWritesNothing) {
     EXPECT_FALSE(test_support::Exists(dir / "report.txt"));
     EXPECT_TRUE(ui.Boxes().empty());
 }
+
+TEST_F(ReportTest, ReadFailureOfTheScanLeavesNoReport) {
+    OpenNamedPair(PairLength, 100000);
+    ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
+    ASSERT_FALSE(form->WindowListsFirstDifferences());
+    // Another program cuts file B short.
+    ASSERT_EQ(::truncate(pathB.c_str(), ChunkSize + 5), 0);
+    const std::string existing = dir.Write("report.txt", "older report");
+    ui.AnswerDialog(existing);
+    ui.Click(form->SBsaveNesov);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
+    EXPECT_EQ(ReadFile(existing), "older report");
+    EXPECT_EQ(form->ProgressBar1.Position(), 0);
+    EXPECT_EQ(ui.Cursor(), crDefault);
+}
+
+TEST_F(ReportTest, WithoutFileBTheLastComparisonIsListed) {
+    OpenNamedPair(4096, 5);
+    const std::string expected = Expected();
+    // Opening another B fails: its name field is emptied, the window stays.
+    Open(Side::B, dir / "missing.bin");
+    ASSERT_TRUE(form->Edit2.Text().empty());
+    ui.ClearRecords();
+    const std::string report = Report();
+    const std::string lineB = LineB + dir.Path() + "/" + NameB1251 + "\r\n";
+    std::string want = expected;
+    want.replace(want.find(lineB), lineB.size(), LineB + "\r\n");
+    EXPECT_EQ(report, want);
+}
