@@ -15,9 +15,29 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <memory>
 #include <vector>
 
+#include "comparator/Unit1.h"
+#include "ui/headless/Headless.h"
+
 namespace bench {
+
+// The comparator's main window on the headless backend, shown.
+struct ComparatorWindow {
+    ComparatorWindow() {
+        ui::Application->SetTitle("comparator");
+        form = std::make_unique<TFormMain>(nullptr);
+        form->Show();
+    }
+    // Opens the file through the open button of a side.
+    void Open(ui::TSpeedButton& button, const std::string& path) {
+        headless.AnswerDialog(path);
+        headless.Click(button);
+    }
+    ui::headless::HeadlessBackend headless;
+    std::unique_ptr<TFormMain> form;
+};
 
 using Clock = std::chrono::steady_clock;
 

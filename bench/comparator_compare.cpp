@@ -77,12 +77,10 @@ int main(int argc, char** argv) {
     std::printf("comparison of %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
     WriteFile(pathA, size, false, Kind::Equal);
 
-    ui::headless::HeadlessBackend headless;
-    ui::Application->SetTitle("comparator");
-    TFormMain form(nullptr);
-    form.Show();
-    headless.AnswerDialog(pathA);
-    headless.Click(form.SBopenA);
+    ComparatorWindow window;
+    ui::headless::HeadlessBackend& headless = window.headless;
+    TFormMain& form = *window.form;
+    window.Open(form.SBopenA, pathA);
 
     std::vector<std::uint8_t> ba(PieceBufferSize), bb(PieceBufferSize);
     const long rssBefore = MaxRssKiB();

@@ -13,8 +13,6 @@
 // and the ratios are printed. Every target is removed (and the disk synced) before each run.
 // The files live in a temporary folder that is removed at the end.
 #include "bench/BenchSupport.h"
-#include "comparator/Unit1.h"
-#include "ui/headless/Headless.h"
 
 using namespace bench;
 
@@ -54,14 +52,11 @@ int main(int argc, char** argv) {
     ReadThrough(pathA);
     ReadThrough(pathB);
 
-    ui::headless::HeadlessBackend headless;
-    ui::Application->SetTitle("comparator");
-    TFormMain form(nullptr);
-    form.Show();
-    headless.AnswerDialog(pathA);
-    headless.Click(form.SBopenA);
-    headless.AnswerDialog(pathB);
-    headless.Click(form.SBopenB);
+    ComparatorWindow window;
+    ui::headless::HeadlessBackend& headless = window.headless;
+    TFormMain& form = *window.form;
+    window.Open(form.SBopenA, pathA);
+    window.Open(form.SBopenB, pathB);
     bool allRight = form.MismatchCount == differing;
     const long rssBefore = MaxRssKiB();
 

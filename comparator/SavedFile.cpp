@@ -104,9 +104,14 @@ void ReplacementFile::Abandon() {
     temp_.clear();
 }
 
-bool ReadExactly(int fd, std::int64_t offset, std::uint8_t* buffer, std::int64_t length) {
+namespace {
+
+// Runs the positioned read or write until all `length` bytes went; false on an error or an
+// early end.
+template <class Transfer, class Pointer>
+bool Exactly(Transfer transfer, int fd, std::int64_t offset, Pointer buffer, std::int64_t length) {
     while (length > 0) {
-        const ssize_t n = pread(fd, buffer, std::size_t(length), off_t(offset));
+        const ssize_t n = transfer(fd, buffer, std::size_t(length), off_t(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         buffer += n;
@@ -116,16 +121,14 @@ bool ReadExactly(int fd, std::int64_t offset, std::uint8_t* buffer, std::int64_t
     return true;
 }
 
+}  // namespace
+
+bool ReadExactly(int fd, std::int64_t offset, std::uint8_t* buffer, std::int64_t length) {
+    return Exactly(pread, fd, offset, buffer, length);
+}
+
 bool WriteExactly(int fd, std::int64_t offset, const std::uint8_t* buffer, std::int64_t length) {
-    while (length > 0) {
-        const ssize_t n = pwrite(fd, buffer, std::size_t(length), off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        buffer += n;
-        offset += n;
-        length -= n;
-    }
-    return true;
+    return Exactly(pwrite, fd, offset, buffer, length);
 }
 
 SaveFault CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length,

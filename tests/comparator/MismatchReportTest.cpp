@@ -79,6 +79,15 @@ protected:
         ui.Click(form->SBsaveNesov);
         return ReadFile(dir / "report.txt");
     }
+    // The user makes B's byte at the address equal to A's: the views moved to its row, the
+    // byte typed into view B and written by B's save command.
+    void TypeEqualByteIntoB(std::int32_t address) {
+        ui.Do([&] { form->ScrollBar1.UserDragThumb({address / 16}); });
+        ui.ClickCell(form->StringGrid2, address % 16 + 1, 1);
+        ui.Type(form->StringGrid2, form->StringGrid1.Cells(address % 16 + 1, 1));
+        ui.Click(form->SBsaveB);
+        ASSERT_EQ(ReadFile(pathB)[std::size_t(address)], ReadFile(pathA)[std::size_t(address)]);
+    }
     std::string Expected() {
         const auto diffs = CmpList(pathA, pathB);
         return ExpectedReport(dir.Path() + "/" + NameA1251, dir.Path() + "/" + NameB1251, std::int64_t(diffs.size()),
@@ -107,19 +116,23 @@ TEST_P(ReportTest, AfterPagingPastTheFirstWindowStillListsFromOffsetZero) {
     ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
     if (GetParam() >= 100000) {
         ASSERT_NE(form->MismatchWindow[0].Address, 0);
+        EXPECT_FALSE(form->WindowListsFirstDifferences());
     }
     EXPECT_EQ(Report(), Expected());
 }
 
 TEST_P(ReportTest, AfterACommitListsTheRealDifferencesWithoutStaleRecords) {
     OpenNamedPair(PairLength, GetParam());
-    // A commit made the second difference equal: its record stays in the window, stale.
-    MakeStale(form->MismatchWindow[2].Address);
+    // The commit leaves the second difference's record in the window, stale.
+    TypeEqualByteIntoB(form->MismatchWindow[2].Address);
+    EXPECT_EQ(form->MismatchCount, GetParam() - 1);
+    EXPECT_FALSE(form->WindowListsFirstDifferences());  // the files are read again
     EXPECT_EQ(Report(), Expected());
     // And once the table was paged on, too.
     ui.Do([&] { form->PageTableForward(form->MismatchCount / 2); });
-    MakeStale(form->MismatchWindow[1].Address);
+    TypeEqualByteIntoB(form->MismatchWindow[1].Address);
     EXPECT_EQ(Report(), Expected());
+    EXPECT_TRUE(ui.Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReportTest, ::testing::Values(5, 99998, 99999, 100000, 150000));
@@ -156,4 +169,33 @@ TEST_F(ReportTest, CancelledReportWritesNothing) {
     ui.Click(form->SBsaveNesov);
     EXPECT_FALSE(test_support::Exists(dir / "report.txt"));
     EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST_F(ReportTest, ReadFailureOfTheScanLeavesNoReport) {
+    OpenNamedPair(PairLength, 100000);
+    ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
+    ASSERT_FALSE(form->WindowListsFirstDifferences());
+    // Another program cuts file B short.
+    ASSERT_EQ(::truncate(pathB.c_str(), ChunkSize + 5), 0);
+    const std::string existing = dir.Write("report.txt", "older report");
+    ui.AnswerDialog(existing);
+    ui.Click(form->SBsaveNesov);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
+    EXPECT_EQ(ReadFile(existing), "older report");
+    EXPECT_EQ(form->ProgressBar1.Position(), 0);
+    EXPECT_EQ(ui.Cursor(), crDefault);
+}
+
+TEST_F(ReportTest, WithoutFileBTheLastComparisonIsListed) {
+    OpenNamedPair(4096, 5);
+    const std::string expected = Expected();
+    // Opening another B fails: its name field is emptied, the window stays.
+    Open(Side::B, dir / "missing.bin");
+    ASSERT_TRUE(form->Edit2.Text().empty());
+    ui.ClearRecords();
+    const std::string report = Report();
+    const std::string lineB = LineB + dir.Path() + "/" + NameB1251 + "\r\n";
+    std::string want = expected;
+    want.replace(want.find(lineB), lineB.size(), LineB + "\r\n");
+    EXPECT_EQ(report, want);
 }

@@ -68,6 +68,11 @@ protected:
         ui.AnswerDialog(target);
         ui.Click(FragmentButton());
     }
+    // Types the text into the cell of the side's view (the cell editor stays open).
+    void TypeAt(int col, int row, const std::string& text) {
+        ui.ClickCell(Me().Grid, col, row);
+        ui.Type(Me().Grid, text);
+    }
     // Selects whole rows by Shift and the arrow keys, from the row holding address `from`
     // to the row holding `to`, both in the view as it stands at the top address 0.
     void SelectRows(std::int32_t from, std::int32_t to) {
@@ -123,28 +128,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SaveAsSizeTest,
 TEST_P(SavedFilesTest, SaveAsAppliesPendingEditsInLogOrderAndLeavesTheFile) {
     const std::string bytes = RandomBytes(0x300, 5);
     const std::string file = OpenBytes(MySide(), bytes);
-    auto old = [&](std::size_t at) { return std::int32_t(std::uint8_t(bytes[at])); };
-    // Three finished edits, two of them of one byte; one still open; one at the file's
-    // length, which the copy must not grow to.
-    Me().EditLog[0] = {0x10, old(0x10), 0x11};
-    Me().EditLog[1] = {0x2F, old(0x2F), 0x22};
-    Me().EditLog[2] = {0x10, 0x11, 0x33};
-    Me().EditLog[3] = {0x300, 0, 0x44};
-    Me().EditLog[4] = {0x2FF, old(0x2FF), 0x55};
-    Me().PendingCount = 4;
-    Me().Editing = true;
-    Me().Modified = true;
+    // Two finished edits of one byte, one of another, and one digit still being typed.
+    TypeAt(1, 2, "11");  // 0x10
+    TypeAt(16, 3, "22");  // 0x2F
+    TypeAt(1, 2, "33");
+    TypeAt(6, 17, "5");  // 0x105
+    ASSERT_EQ(Me().PendingCount, 3);
+    ASSERT_TRUE(Me().Editing);
 
     SaveAs(dir / "copy.bin");
-    EXPECT_EQ(ReadFile(dir / "copy.bin"), Patched(bytes, {{0x10, '\x33'}, {0x2F, '\x22'}, {0x2FF, '\x55'}}));
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), Patched(bytes, {{0x10, '\x33'}, {0x2F, '\x22'}, {0x105, '\x05'}}));
     EXPECT_EQ(ReadFile(file), bytes);
-    // Still pending for the file itself, but nothing asks about them now.
-    EXPECT_EQ(Me().PendingCount, 4);
+    // The open cell is completed to two digits and stays open; the edits stay pending for
+    // the file itself, but nothing asks about them now.
+    EXPECT_EQ(Me().Grid.Cells(6, 17), "05");
     EXPECT_TRUE(Me().Editing);
+    EXPECT_EQ(Me().PendingCount, 3);
     EXPECT_FALSE(Me().Modified);
     ui.Choose(form->MenuExit);
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_EQ(ReadFile(file), bytes);
+}
+
+TEST_P(SavedFilesTest, PendingRecordAtTheFilesLengthDoesNotGrowTheCopy) {
+    const std::string bytes = RandomBytes(0x100, 23);
+    OpenBytes(MySide(), bytes);
+    Me().EditLog[0] = {0x100, 0, 0x44};
+    Me().EditLog[1] = {0xFF, std::uint8_t(bytes[0xFF]), 0x55};
+    Me().PendingCount = 2;
+    SaveAs(dir / "copy.bin");
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), Patched(bytes, {{0xFF, '\x55'}}));
 }
 
 TEST_P(SavedFilesTest, CancelledSaveAsWritesNothingAfterAnEarlierName) {
@@ -153,9 +166,7 @@ TEST_P(SavedFilesTest, CancelledSaveAsWritesNothingAfterAnEarlierName) {
     SaveAs(dir / "copy.bin");
     ASSERT_EQ(ReadFile(dir / "copy.bin"), bytes);
 
-    Me().EditLog[0] = {0x20, 0, 0x99};
-    Me().PendingCount = 1;
-    Me().Modified = true;
+    TypeAt(3, 3, "99");
     const auto before = Listing(dir.Path());
     ui.CancelDialog();
     ui.Choose(SaveAsItem());
@@ -196,23 +207,21 @@ TEST_P(SavedFilesTest, EveryOutputRefusesFileAOrBItself) {
     const std::string symlink = dir / "to-mine", hardlink = dir / "same-as-other";
     ASSERT_EQ(::symlink(mine.c_str(), symlink.c_str()), 0);
     ASSERT_EQ(::link(other.c_str(), hardlink.c_str()), 0);
-    Me().EditLog[0] = {0, 0, 0x77};
-    Me().PendingCount = 1;
-    Me().Modified = true;
     const auto before = Listing(dir.Path());
 
     for (const std::string& target : {mine, other, symlink, hardlink}) {
         SCOPED_TRACE(target);
         ui.ClearRecords();
-        Me().Modified = true;
+        TypeAt(2, 2, "77");
         SaveAs(target);
         // Save-as that wrote nothing leaves the edits to be asked about.
         EXPECT_TRUE(Me().Modified);
         SelectRows(0x20, 0x40);
+        ui.AnswerBox(IDNO);
         SaveFragment(target);
         ui.AnswerDialog(target);
         ui.Click(form->SBsaveNesov);
-        EXPECT_EQ(BoxTexts(), (std::vector<std::string>(3, TargetIsOpen)));
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{TargetIsOpen, "Сохранить изменения", TargetIsOpen, TargetIsOpen}));
         EXPECT_EQ(ReadFile(mine), mineBytes);
         EXPECT_EQ(ReadFile(other), otherBytes);
         EXPECT_EQ(Listing(dir.Path()), before);
@@ -227,7 +236,7 @@ TEST_P(SavedFilesTest, FailedWriteLeavesNothingBehindAndTheTargetAsItWas) {
     OpenBytes(OtherSide(), RandomBytes(0x1000, 20));
     const std::string existing = dir.Write("existing.bin", "must survive");
     const auto before = Listing(dir.Path());
-    Me().Modified = true;
+    TypeAt(4, 1, "AB");
     {
         const FileSizeLimit limit(20);
         SaveAs(existing);
@@ -235,12 +244,14 @@ TEST_P(SavedFilesTest, FailedWriteLeavesNothingBehindAndTheTargetAsItWas) {
         EXPECT_TRUE(Me().Modified);
         EXPECT_EQ(form->ProgressBar1.Position(), 0);
         SelectRows(0, 0x20);
+        ui.AnswerBox(IDNO);
         SaveFragment(existing);
         ui.AnswerDialog(existing);
         ui.Click(form->SBsaveNesov);
         EXPECT_EQ(ui.Cursor(), crDefault);
     }
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(4, "Ошибка записи файла")));
+    const std::string failed = "Ошибка записи файла";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{failed, failed, "Сохранить изменения", failed, failed}));
     EXPECT_EQ(ReadFile(existing), "must survive");
     EXPECT_EQ(Listing(dir.Path()), before);
 }
@@ -328,7 +339,7 @@ const FragmentCase Fragments[] = {
     {"Down", 0x1000, 0x40, 0x90, 0x40, 0x60},
     {"Up", 0x1000, 0x90, 0x40, 0x40, 0x60},
     {"OneRow", 0x1000, 0x70, 0x70, 0x70, 0x10},
-    {"LastRowCut", 0x95, 0x80, 0x90, 0x80, 0x15},
+    {"LastRowCut", 0x95, 0x90, 0x80, 0x80, 0x15},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FragmentTest, ::testing::Combine(::testing::ValuesIn(Fragments), ::testing::Values(Side::A, Side::B)),
@@ -365,6 +376,31 @@ TEST_P(SavedFilesTest, FragmentWithoutASelectionAsksNothing) {
     ui.Click(FragmentButton());
     EXPECT_EQ(ui.Dialogs().size(), 1u);  // the open dialog only
     EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST_P(SavedFilesTest, FragmentCommitsFirstAndHoldsWhatWasCommitted) {
+    const std::string bytes = RandomBytes(0x1000, 24);
+    const std::string file = OpenBytes(MySide(), bytes);
+    SelectRows(0x20, 0x40);
+    TypeAt(3, 4, "77");  // 0x32
+    ui.AnswerBox(IDYES);
+    SaveFragment(dir / "part.bin");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Сохранить изменения"}));
+    const std::string committed = Patched(bytes, {{0x32, '\x77'}});
+    EXPECT_EQ(ReadFile(file), committed);
+    // Typing released keys on row 0x30: the selection ends there.
+    EXPECT_EQ(Me().SelEnd, 0x30);
+    EXPECT_EQ(ReadFile(dir / "part.bin"), committed.substr(0x20, 0x20));
+
+    // Without a selection the command only commits: put back on No, no dialog.
+    ui.ClearRecords();
+    TypeAt(5, 5, "66");  // 0x44
+    ui.AnswerBox(IDNO);
+    ui.Click(FragmentButton());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Сохранить изменения"}));
+    EXPECT_TRUE(ui.Dialogs().empty());
+    EXPECT_EQ(Me().Grid.Cells(5, 5), IntToHex(std::uint8_t(bytes[0x44]), 2));
+    EXPECT_EQ(ReadFile(file), committed);
 }
 
 TEST_P(SavedFilesTest, CancelledFragmentUsesTheSelectionUp) {
