@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "comparator/Unit1.h"
 #include "comparator/Unit4.h"
 #include "ui/SysUtils.h"
@@ -35,27 +36,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-struct Folder {
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-find-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
+using bench::Folder;
+using bench::ReadThrough;
+using bench::Run;
+using bench::Seconds;
 
 const std::uint8_t Sequence[8] = {0x5A, 0xA5, 0x3C, 0xC3, 0x96, 0x69, 0x0F, 0xF1};
 const char* const SequenceText = "5AA53CC396690FF1";
@@ -76,14 +60,6 @@ void WriteFile(const std::string& path, std::int64_t size) {
         }
         if (at + std::int64_t(n) == size) std::memcpy(buf.data() + n - 8, Sequence, 8);
         if (std::fwrite(buf.data(), 1, n, f) != n) throw std::runtime_error("write failed: " + path);
-    }
-    std::fclose(f);
-}
-
-void ReadThrough(const std::string& path) {
-    std::vector<char> buf(1 << 20);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buf.data(), 1, buf.size(), f) > 0) {
     }
     std::fclose(f);
 }
@@ -110,15 +86,6 @@ std::int64_t PlainFind(const std::string& path, std::vector<std::uint8_t>& buf) 
     }
     std::fclose(f);
     return found;
-}
-
-std::int64_t Run(const std::string& command) {
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) throw std::runtime_error("cannot run " + command);
-    long long value = -1;
-    if (std::fscanf(p, "%lld", &value) != 1) value = -1;
-    pclose(p);
-    return value;
 }
 
 // The search byte by byte from offset 0 in pieces, as the plain loop counts it: the hit,
@@ -169,7 +136,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
         return 2;
     }
-    Folder folder;
+    Folder folder("comparator-find");
     const std::string path = folder.path + "/a.bin", patternFile = folder.path + "/pattern";
     std::printf("find 8 bytes at the end of %lld MiB (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
     WriteFile(path, size);
