@@ -7,6 +7,7 @@
 // bytes are the sequence searched for (it occurs nowhere else), reads it once into the
 // page cache, then times (best of five, the plain reader and the comparator taking turns;
 // grep best of three):
+//   reads   the 512 KiB pieces read and nothing else: what no search can go below
 //   plain   a program that reads the file in 512 KiB pieces and runs memmem over them,
 //           keeping the last seven bytes of a piece for an occurrence across the boundary
 //   find    the search dialog of file A: the text typed, OK, the hit shown in the view
@@ -88,6 +89,14 @@ std::int64_t PlainFind(const std::string& path, std::vector<std::uint8_t>& buf) 
     return found;
 }
 
+// Only the reads: 512 KiB pieces into one buffer, as every search must read them.
+void ReadPieces(const std::string& path, std::vector<std::uint8_t>& buf) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    while (std::fread(buf.data(), 1, ChunkSize, f) == std::size_t(ChunkSize)) {
+    }
+    std::fclose(f);
+}
+
 // The search byte by byte from offset 0 in pieces, as the plain loop counts it: the hit,
 // the resume position within its piece, and the progress bar's positions.
 struct Expected {
@@ -167,11 +176,12 @@ int main(int argc, char** argv) {
     };
 
     std::vector<std::uint8_t> plainBuf(ChunkSize + 16);
-    double plain = 1e300, comp = 1e300;
+    double plain = 1e300, comp = 1e300, reads = 1e300;
     std::int64_t plainHit = -1;
     for (int i = 0; i < 5; ++i) {
         plain = std::min(plain, Seconds([&] { plainHit = PlainFind(path, plainBuf); }));
         comp = std::min(comp, Seconds(find));
+        reads = std::min(reads, Seconds([&] { ReadPieces(path, plainBuf); }));
     }
     const std::size_t logFrom = headless.ProgressLog(form.ProgressBar1).size();
     find();
@@ -188,13 +198,15 @@ int main(int argc, char** argv) {
     const ui::TGridRect sel = form.StringGrid1.Selection();
     const std::int64_t top = e.hit & ~15;
     const bool same = plainHit == e.hit && form.StringGrid1.Cells(0, 1) == ui::IntToHex(top, 8) &&
-                      sel.Left == int(e.hit - top) + 1 && sel.Top == 1 && SearchState.SearchChunk == e.chunk - 0 &&
+                      sel.Left == int(e.hit - top) + 1 && sel.Top == 1 && SearchState.SearchChunk == e.chunk &&
                       SearchState.SearchResume == e.resume && lastBar == e.bar;
 
     const double mbs = double(size) / (1 << 20);
     std::printf("  hit at %s (expected %s), grep counts %lld line(s); result %s\n",
                 ui::IntToHex(e.hit, 8).c_str(), ui::IntToHex(e.hit, 8).c_str(), static_cast<long long>(grepCount),
                 same ? "equals the byte-by-byte search" : "DIFFERS from the byte-by-byte search");
+    std::printf("  reads  %8.3f s  %8.0f MiB/s   (the pieces read, nothing searched: the floor)\n", reads,
+                mbs / reads);
     std::printf("  plain  %8.3f s  %8.0f MiB/s\n", plain, mbs / plain);
     std::printf("  find   %8.3f s  %8.0f MiB/s   find/plain %.2f (at most 1.25)\n", comp, mbs / comp, comp / plain);
     std::printf("  grep   %8.3f s  %8.0f MiB/s   grep/find  %.2f (at least 5)\n", grep, mbs / grep, grep / comp);
