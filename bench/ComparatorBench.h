@@ -1,59 +1,37 @@
-// What the comparator's benchmarks share: timing, a temporary folder, generated file
-// pairs (equal, one differing byte every 4 KiB, about 10% differing bytes, all differing)
-// and the plain reader they are measured against.
+// What the comparator's benchmarks share: the main window on the headless backend,
+// generated file pairs (equal, one differing byte every 4 KiB, about 10% differing bytes, all
+// differing) and the plain reader they are measured against.
 #pragma once
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "comparator/Unit1.h"
+#include "ui/headless/Headless.h"
 
 namespace bench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-inline double Best(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
-    return best;
-}
-
-inline long MaxRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-struct Folder {
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
+// The comparator's main window on the headless backend, shown.
+struct ComparatorWindow {
+    ComparatorWindow() {
+        ui::Application->SetTitle("comparator");
+        form = std::make_unique<TFormMain>(nullptr);
+        form->Show();
     }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
+    // Opens the file through the open button of a side.
+    void Open(ui::TSpeedButton& button, const std::string& path) {
+        headless.AnswerDialog(path);
+        headless.Click(button);
     }
-    std::string path;
+    ui::headless::HeadlessBackend headless;
+    std::unique_ptr<TFormMain> form;
 };
 
 // The bytes of A: a fast pseudo-random sequence, the same on every call.
@@ -116,14 +94,6 @@ inline std::int64_t WriteFile(const std::string& path, std::int64_t size, bool b
     return differing;
 }
 
-inline void ReadThrough(const std::string& path) {
-    std::vector<char> buf(1 << 20);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buf.data(), 1, buf.size(), f) > 0) {
-    }
-    std::fclose(f);
-}
-
 // The plain program: both files in 512 KiB pieces, one memcmp a piece.
 inline std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
                           std::vector<std::uint8_t>& bb) {
@@ -161,6 +131,16 @@ inline std::int64_t PlainCompareRange(const std::string& a, const std::string& b
     std::fclose(fa);
     std::fclose(fb);
     return differingPieces;
+}
+
+inline const char* Name(Kind k) {
+    switch (k) {
+        case Kind::Equal: return "equal";
+        case Kind::Every4K: return "1 per 4 KiB";
+        case Kind::TenPercent: return "10% differ";
+        case Kind::All: return "all differ";
+    }
+    return "";
 }
 
 }  // namespace bench

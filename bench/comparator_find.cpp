@@ -7,6 +7,7 @@
 // bytes are the sequence searched for (it occurs nowhere else), reads it once into the
 // page cache, then times (best of five, the plain reader and the comparator taking turns;
 // grep best of three):
+//   reads   the 512 KiB pieces read and nothing else: what no search can go below
 //   plain   a program that reads the file in 512 KiB pieces and runs memmem over them,
 //           keeping the last seven bytes of a piece for an occurrence across the boundary
 //   find    the search dialog of file A: the text typed, OK, the hit shown in the view
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "comparator/Unit1.h"
 #include "comparator/Unit4.h"
 #include "ui/SysUtils.h"
@@ -35,27 +37,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-struct Folder {
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-find-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
+using bench::Folder;
+using bench::ReadThrough;
+using bench::Run;
+using bench::Seconds;
 
 const std::uint8_t Sequence[8] = {0x5A, 0xA5, 0x3C, 0xC3, 0x96, 0x69, 0x0F, 0xF1};
 const char* const SequenceText = "5AA53CC396690FF1";
@@ -76,14 +61,6 @@ void WriteFile(const std::string& path, std::int64_t size) {
         }
         if (at + std::int64_t(n) == size) std::memcpy(buf.data() + n - 8, Sequence, 8);
         if (std::fwrite(buf.data(), 1, n, f) != n) throw std::runtime_error("write failed: " + path);
-    }
-    std::fclose(f);
-}
-
-void ReadThrough(const std::string& path) {
-    std::vector<char> buf(1 << 20);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buf.data(), 1, buf.size(), f) > 0) {
     }
     std::fclose(f);
 }
@@ -112,13 +89,12 @@ std::int64_t PlainFind(const std::string& path, std::vector<std::uint8_t>& buf) 
     return found;
 }
 
-std::int64_t Run(const std::string& command) {
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) throw std::runtime_error("cannot run " + command);
-    long long value = -1;
-    if (std::fscanf(p, "%lld", &value) != 1) value = -1;
-    pclose(p);
-    return value;
+// Only the reads: 512 KiB pieces into one buffer, as every search must read them.
+void ReadPieces(const std::string& path, std::vector<std::uint8_t>& buf) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    while (std::fread(buf.data(), 1, ChunkSize, f) == std::size_t(ChunkSize)) {
+    }
+    std::fclose(f);
 }
 
 // The search byte by byte from offset 0 in pieces, as the plain loop counts it: the hit,
@@ -169,7 +145,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
         return 2;
     }
-    Folder folder;
+    Folder folder("comparator-find");
     const std::string path = folder.path + "/a.bin", patternFile = folder.path + "/pattern";
     std::printf("find 8 bytes at the end of %lld MiB (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
     WriteFile(path, size);
@@ -200,11 +176,12 @@ int main(int argc, char** argv) {
     };
 
     std::vector<std::uint8_t> plainBuf(ChunkSize + 16);
-    double plain = 1e300, comp = 1e300;
+    double plain = 1e300, comp = 1e300, reads = 1e300;
     std::int64_t plainHit = -1;
     for (int i = 0; i < 5; ++i) {
         plain = std::min(plain, Seconds([&] { plainHit = PlainFind(path, plainBuf); }));
         comp = std::min(comp, Seconds(find));
+        reads = std::min(reads, Seconds([&] { ReadPieces(path, plainBuf); }));
     }
     const std::size_t logFrom = headless.ProgressLog(form.ProgressBar1).size();
     find();
@@ -221,13 +198,15 @@ int main(int argc, char** argv) {
     const ui::TGridRect sel = form.StringGrid1.Selection();
     const std::int64_t top = e.hit & ~15;
     const bool same = plainHit == e.hit && form.StringGrid1.Cells(0, 1) == ui::IntToHex(top, 8) &&
-                      sel.Left == int(e.hit - top) + 1 && sel.Top == 1 && SearchState.SearchChunk == e.chunk - 0 &&
+                      sel.Left == int(e.hit - top) + 1 && sel.Top == 1 && SearchState.SearchChunk == e.chunk &&
                       SearchState.SearchResume == e.resume && lastBar == e.bar;
 
     const double mbs = double(size) / (1 << 20);
     std::printf("  hit at %s (expected %s), grep counts %lld line(s); result %s\n",
                 ui::IntToHex(e.hit, 8).c_str(), ui::IntToHex(e.hit, 8).c_str(), static_cast<long long>(grepCount),
                 same ? "equals the byte-by-byte search" : "DIFFERS from the byte-by-byte search");
+    std::printf("  reads  %8.3f s  %8.0f MiB/s   (the pieces read, nothing searched: the floor)\n", reads,
+                mbs / reads);
     std::printf("  plain  %8.3f s  %8.0f MiB/s\n", plain, mbs / plain);
     std::printf("  find   %8.3f s  %8.0f MiB/s   find/plain %.2f (at most 1.25)\n", comp, mbs / comp, comp / plain);
     std::printf("  grep   %8.3f s  %8.0f MiB/s   grep/find  %.2f (at least 5)\n", grep, mbs / grep, grep / comp);

@@ -12,7 +12,7 @@
 //            report scans both files from offset 0 itself
 // and the ratios are printed. Every target is removed (and the disk synced) before each run.
 // The files live in a temporary folder that is removed at the end.
-#include "bench/BenchSupport.h"
+#include "bench/ComparatorBench.h"
 
 using namespace bench;
 

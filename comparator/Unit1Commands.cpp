@@ -58,5 +58,5 @@ void TFormMain::SelectTopRowCell(int col) {
     // The cell editor reads CellEmpty as the state of the view cell moved to last. After
     // the dialog the focus stands on the table's scroll bar, and the keyboard reaches view
     // A first from there; a click into a view sets it anew.
-    CellEmpty = StringGrid1.Cells(col, 1).empty();
+    NoteCurrentCell(A);
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "comparator/DialogForms.h"
+
 using namespace ui;
 
 TAboutBox* AboutBox = nullptr;
@@ -33,13 +35,7 @@ TBitmap ProgramPicture() {
 
 TAboutBox::TAboutBox(TComponent* owner) : TForm(owner) {
     Name = "AboutBox";
-    SetCaption("О программе \"Dovetta\"");
-    BorderStyle = TFormBorderStyle::bsDialog;
-    BorderIcons = biSystemMenu;
-    Position = TPosition::poMainFormCenter;
-    SetClientWidth(298);
-    SetClientHeight(213);
-    SetColor(clBtnFace);
+    SetupDialogForm(*this, "О программе \"Dovetta\"", 298, 213);
 
     Panel1.SetBounds(8, 8, 281, 161);
     Panel1.BevelRaised = false;

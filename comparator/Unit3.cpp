@@ -2,7 +2,6 @@
 #include "comparator/Unit3.h"
 
 #include "comparator/Unit1.h"
-#include "comparator/HexEntry.h"
 #include "ui/SysUtils.h"
 
 using namespace ui;
@@ -10,9 +9,9 @@ using namespace ui;
 GotoUnitState GotoState;
 TFormGoto* FormGoto = nullptr;
 
-TFormGoto::TFormGoto(TComponent* owner, TFormMain& mainWindow) : TForm(owner), MainWindow(mainWindow) {
+TFormGoto::TFormGoto(TComponent* owner, TFormMain& mainWindow)
+    : THexEntryDialog(owner, mainWindow, HexEntryLook{"Введите адрес", 162, 91, 30, 99, 8, 39, 83, "ОК"}) {
     Name = "FormGoto";
-    BuildHexEntryDialog(*this, Edit1, Button1, HexEntryLook{"Введите адрес", 162, 91, 30, 99, 8, 39, 83, "ОК"});
     Edit1.OnChange = Bind(this, &TFormGoto::Edit1Change);
     Edit1.OnKeyDown = Bind(this, &TFormGoto::Edit1KeyDown);
     Button1.OnClick = Bind(this, &TFormGoto::Button1Click);

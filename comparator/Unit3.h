@@ -3,11 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/Application.h"
-#include "ui/Controls.h"
-#include "ui/Edit.h"
-
-class TFormMain;
+#include "comparator/DialogForms.h"
 
 // What the go-to dialogs keep between one dialog and the next.
 struct GotoUnitState {
@@ -23,20 +19,15 @@ struct GotoUnitState {
 };
 extern GotoUnitState GotoState;
 
-class TFormGoto : public ui::TForm {
+class TFormGoto : public THexEntryDialog {
 public:
     // Reads and clears the main window's go-to flags: the chosen side's size is the limit.
     TFormGoto(ui::TComponent* owner, TFormMain& mainWindow);
     const char* ClassName() const override { return "TFormGoto"; }
 
-    ui::TEdit Edit1{this};
-    ui::TButton Button1{this};
-
     void Edit1Change(ui::TObject* Sender);
     void Edit1KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
     void Button1Click(ui::TObject* Sender);
-
-    TFormMain& MainWindow;
 };
 
 // The dialog created last.

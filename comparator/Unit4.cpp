@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstring>
 
-#include "comparator/HexEntry.h"
 #include "comparator/Unit1.h"
 #include "ui/SysUtils.h"
 
@@ -19,9 +18,9 @@ using namespace ui;
 SearchUnitState SearchState;
 TFormSearch* FormSearch = nullptr;
 
-TFormSearch::TFormSearch(TComponent* owner, TFormMain& mainWindow) : TForm(owner), MainWindow(mainWindow) {
+TFormSearch::TFormSearch(TComponent* owner, TFormMain& mainWindow)
+    : THexEntryDialog(owner, mainWindow, HexEntryLook{"Искать строку", 218, 90, 20, 178, 16, 69, 80, "OK"}) {
     Name = "FormSearch";
-    BuildHexEntryDialog(*this, Edit1, Button1, HexEntryLook{"Искать строку", 218, 90, 20, 178, 16, 69, 80, "OK"});
     Edit1.OnChange = Bind(this, &TFormSearch::Edit1Change);
     Edit1.OnKeyDown = Bind(this, &TFormSearch::Edit1KeyDown);
     Button1.OnClick = Bind(this, &TFormSearch::Button1Click);

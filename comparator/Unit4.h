@@ -7,11 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/Application.h"
-#include "ui/Controls.h"
-#include "ui/Edit.h"
-
-class TFormMain;
+#include "comparator/DialogForms.h"
 
 // What the search dialogs keep between searches, for both files.
 struct SearchUnitState {
@@ -33,20 +29,15 @@ struct SearchUnitState {
 };
 extern SearchUnitState SearchState;
 
-class TFormSearch : public ui::TForm {
+class TFormSearch : public THexEntryDialog {
 public:
     // Opens with the text of the last search in its field.
     TFormSearch(ui::TComponent* owner, TFormMain& mainWindow);
     const char* ClassName() const override { return "TFormSearch"; }
 
-    ui::TEdit Edit1{this};
-    ui::TButton Button1{this};
-
     void Edit1Change(ui::TObject* Sender);
     void Edit1KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
     void Button1Click(ui::TObject* Sender);
-
-    TFormMain& MainWindow;
 };
 
 // The dialog created last.

@@ -1,6 +1,7 @@
 // TFormHelp: fixed texts, and the pictures of the buttons beside their legend lines.
 #include "comparator/Unit5.h"
 
+#include "comparator/DialogForms.h"
 #include "comparator/Glyphs.h"
 
 using namespace ui;
@@ -33,13 +34,7 @@ void SetupMemo(TMemo& memo, int left, int top, int width, int height, std::vecto
 
 TFormHelp::TFormHelp(TComponent* owner) : TForm(owner) {
     Name = "FormHelp";
-    SetCaption("Помощь");
-    BorderStyle = TFormBorderStyle::bsDialog;
-    BorderIcons = biSystemMenu;
-    Position = TPosition::poMainFormCenter;
-    SetClientWidth(452);
-    SetClientHeight(413);
-    SetColor(clBtnFace);
+    SetupDialogForm(*this, "Помощь", 452, 413);
 
     SetupMemo(Memo1, 0, 0, 452, 297, {
         "        Программа \" DOVETTA \" представляет собой шестнадцатеричный редактор",

@@ -16,21 +16,38 @@ protected:
     // Pending edits as the cell editor leaves them: A with an edit open, B with two
     // finished ones.
     void MakeEditsPending() {
-        OpenBytes(Side::A, RandomBytes(0x40, 1));
-        OpenBytes(Side::B, RandomBytes(0x40, 2));
-        form->A.Modified = form->A.Editing = true;
-        form->A.PendingCount = 0;
-        form->B.Modified = true;
-        form->B.PendingCount = 2;
+        pathA = OpenBytes(Side::A, std::string(0x40, '\x11'));
+        pathB = OpenBytes(Side::B, std::string(0x40, '\x22'));
+        ui.ClickCell(form->StringGrid2, 2, 1);
+        ui.Type(form->StringGrid2, "AB");
+        ui.Key(form->StringGrid2, VK_TAB);
+        ui.Type(form->StringGrid2, "CD");
+        ui.Key(form->StringGrid2, VK_TAB);
+        // The keyboard into view A (a click into it would commit B), to offset 4.
+        ui.Focus(form->StringGrid1);
+        ui.Do([&] { form->StringGrid1.SetSelection(TGridRect{5, 1, 5, 1}); });
+        ui.Type(form->StringGrid1, "7");
+        ASSERT_TRUE(form->A.Editing);
+        ui.ClearRecords();
     }
     void ExpectEditsPending() {
         EXPECT_TRUE(form->A.Modified && form->A.Editing);
-        EXPECT_EQ(form->A.PendingCount, 0);
         EXPECT_TRUE(form->B.Modified);
         EXPECT_FALSE(form->B.Editing);
         EXPECT_EQ(form->B.PendingCount, 2);
-        EXPECT_TRUE(ui.Boxes().empty());
+        EXPECT_EQ(form->StringGrid1.Cells(5, 1), "7");
+        EXPECT_EQ(form->StringGrid2.Cells(3, 1), "CD");
+        EXPECT_EQ(ReadFile(pathA), std::string(0x40, '\x11'));
+        EXPECT_EQ(ReadFile(pathB), std::string(0x40, '\x22'));
+        for (const auto& box : ui.Boxes()) ADD_FAILURE() << "asked: " << box.Text;
+        // They are still there to commit.
+        ui.AnswerBox(IDYES);
+        ui.AnswerBox(IDYES);
+        ui.Do([&] { form->CommitPendingEdits(); });
+        EXPECT_EQ(ReadFile(pathA).substr(0, 5), "\x11\x11\x11\x11\x07");
+        EXPECT_EQ(ReadFile(pathB).substr(0, 4), "\x22\xAB\xCD\x22");
     }
+    std::string pathA, pathB;
 };
 
 struct LabelText {

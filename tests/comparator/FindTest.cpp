@@ -263,10 +263,18 @@ TEST_F(FindTest, WrongCharactersAreTakenBack) {
 
 TEST_F(FindTest, PendingEditsAreCommittedFirst) {
     Start();
-    OpenBytes(Side::B, Bytes(0x40, {}));
-    form->B.Modified = true;
-    ClickWithDialog<TFormSearch>(form->SBfindB, [&](TFormSearch&) { EXPECT_FALSE(form->B.Modified); });
-    EXPECT_TRUE(form->ScrollBar2.Focused());
+    const std::string path = OpenBytes(Side::B, std::string(0x40, '\x44'));
+    ui.ClickCell(form->StringGrid2, 1, 2);
+    ui.Type(form->StringGrid2, "99");
+    ui.Key(form->StringGrid2, VK_TAB);  // one edit pending
+    ui.AnswerBox(IDNO);
+    ClickWithDialog<TFormSearch>(form->SBfindB, [&](TFormSearch&) {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
+        EXPECT_FALSE(form->B.Modified);
+        EXPECT_EQ(form->StringGrid2.Cells(1, 2), "44");  // No: the old byte again
+        EXPECT_TRUE(form->ScrollBar2.Focused());
+    });
+    EXPECT_EQ(ReadFile(path), std::string(0x40, '\x44'));
 }
 
 // A file at the size limit searched to its end, twice: the piece after the last one

@@ -224,9 +224,15 @@ TEST_F(GotoTest, DialogLooksAsDescribedOverTheMainWindow) {
 
 TEST_F(GotoTest, PendingEditsAreCommittedFirst) {
     Start();
-    OpenBytes(Side::A, RandomBytes(0x100, 9));
-    form->A.Modified = true;
-    ClickWithDialog<TFormGoto>(form->SBgotoA, [&](TFormGoto&) { EXPECT_FALSE(form->A.Modified); });
+    const std::string path = OpenBytes(Side::A, std::string(0x100, '\x33'));
+    ui.ClickCell(form->StringGrid1, 3, 1);
+    ui.Type(form->StringGrid1, "7");  // an edit open on offset 2
+    ui.AnswerBox(IDYES);
+    ClickWithDialog<TFormGoto>(form->SBgotoA, [&](TFormGoto&) {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
+        EXPECT_EQ(ReadFile(path)[2], '\x07');
+        EXPECT_FALSE(form->A.Modified);
+    });
 }
 
 TEST_F(GotoTest, CellEmptyFollowsViewA) {
