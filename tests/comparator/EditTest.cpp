@@ -233,6 +233,10 @@ TEST_P(EditTest, TheEmptyCellFlagFollowsTheViewsLoadedUnderIt) {
     EXPECT_EQ(Grid().Cells(9, 9), "");
     EXPECT_FALSE(Grid().EditorMode());
     ui.Do([&] { form->ScrollBar1.UserDragThumb({0x10}); });  // top 0x100: the cell holds 0x188
+    // The drag gave the bar the focus, which took the current cell off the view's rows.
+    EXPECT_TRUE(form->CellEmpty);
+    ui.ClickCell(Grid(), 9, 9);
+    EXPECT_FALSE(form->CellEmpty);
     ui.Key(Grid(), VK_RETURN);  // opens the editor on the byte, an edit of its own
     ui.Key(Grid(), VK_RETURN);
     EXPECT_EQ(Grid().Cells(9, 9), Byte(0x188));

@@ -144,7 +144,8 @@ TEST_F(ComparatorTest, MoveKeysWaitForAnOpenEditAndCommitBeforeTheyMove) {
         EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000090");
         EXPECT_EQ(form->StringGrid2.Cells(0, 1), "00000090");
         EXPECT_EQ(form->ScrollBar1.Position(), 9);
-        EXPECT_TRUE(BoxTexts().empty() || BoxTexts() == std::vector<std::string>{"Сохранить изменения"});
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_EQ(BoxTexts().back(), "Сохранить изменения");
     }
 }
 

@@ -141,9 +141,10 @@ TEST_P(SelectionTest, ReleaseOnARowPastTheEndTakesTheLastRowWithAnAddress) {
     EXPECT_EQ(Me().SelEnd, 0x20);
 }
 
-// The first Shift on a row without an address (the views moved past the end under the
-// current cell) starts the selection at the last row that has one, and raises nothing.
-TEST_P(SelectionTest, FirstShiftOnARowWithoutAnAddressTakesTheLastRowWithOne) {
+// The views moved past the end under the current cell (PgDn into a short last page): the
+// cell is known to be empty, so a Shift there starts no selection and raises nothing; the
+// next Shift on a row with an address starts the selection at that row.
+TEST_P(SelectionTest, ShiftOnACellMovedPastTheEndStartsNoSelection) {
     OpenBytes(GetParam(), RandomBytes(0x95, 2));
     ui.ClickCell(Grid(), 2, 9);
     ui.Key(Grid(), VK_NEXT);  // the views to 0x90: rows 2 to 9 lie past the end
@@ -152,10 +153,14 @@ TEST_P(SelectionTest, FirstShiftOnARowWithoutAnAddressTakesTheLastRowWithOne) {
     ASSERT_EQ(Grid().Cells(0, 9), "");
     ShiftDown();
     EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_FALSE(Me().Selecting);
+    EXPECT_FALSE(Me().SelectionMade);
+    ui.KeyUp(Grid(), VK_SHIFT, 0);
+    ui.ClickCell(Grid(), 2, 1);
+    ShiftDown();
     EXPECT_TRUE(Me().Selecting);
-    EXPECT_TRUE(Me().SelectionMade);
     EXPECT_EQ(Me().SelStart, 0x90);
-    EXPECT_EQ(Me().SelAnchorRow, 9);
+    EXPECT_EQ(Me().SelAnchorRow, 1);
 }
 
 TEST_P(SelectionTest, ReleaseOnAnEmptyCellTakesBackWhatWasTyped) {
