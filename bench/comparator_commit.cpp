@@ -27,33 +27,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "comparator/Unit1.h"
 #include "ui/SysUtils.h"
 #include "ui/headless/Headless.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-struct Folder {
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-commit-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
+using bench::Folder;
+using bench::PlainCompare;
+using bench::ReadThrough;
+using bench::Seconds;
 
 constexpr int Edits = 101;
 constexpr std::int64_t FirstEdit = 0x10;  // offsets 0x10 .. 0x74: view rows 2 to 8
@@ -86,34 +70,6 @@ void WriteFile(const std::string& path, std::int64_t size, bool b) {
     std::fclose(f);
 }
 
-void ReadThrough(const std::string& path) {
-    std::vector<char> buf(1 << 20);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buf.data(), 1, buf.size(), f) > 0) {
-    }
-    std::fclose(f);
-}
-
-// Both files from `from` to the end in 512 KiB pieces, one memcmp a piece.
-std::int64_t PlainCompare(const std::string& a, const std::string& b, std::int64_t from,
-                          std::vector<std::uint8_t>& ba, std::vector<std::uint8_t>& bb) {
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    fseeko(fa, from, SEEK_SET);
-    fseeko(fb, from, SEEK_SET);
-    std::int64_t differingPieces = 0;
-    for (;;) {
-        const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);
-        const std::size_t nb = std::fread(bb.data(), 1, ChunkSize, fb);
-        const std::size_t n = std::min(na, nb);
-        if (n == 0) break;
-        differingPieces += std::memcmp(ba.data(), bb.data(), n) != 0;
-    }
-    std::fclose(fa);
-    std::fclose(fb);
-    return differingPieces;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [MiB (2..2047)]\n", argv[0]);
         return 2;
     }
-    Folder folder;
+    Folder folder("comparator-commit");
     const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
     std::printf("commit of %d edits on a %lld MiB pair (folder %s)\n", Edits, static_cast<long long>(mib),
                 folder.path.c_str());
@@ -187,7 +143,7 @@ int main(int argc, char** argv) {
                         form.StringGrid3.Cells(0, 1).c_str(), headless.Boxes().size());
             allRight = false;
         }
-        plain = std::min(plain, Seconds([&] { differingPieces = PlainCompare(pathA, pathB, rescanFrom, ba, bb); }));
+        plain = std::min(plain, Seconds([&] { differingPieces = PlainCompare(pathA, pathB, ba, bb, rescanFrom); }));
         rescan = std::min(rescan, Seconds([&] { form.RefillForward(rescanFrom); }));
     }
     std::printf("\n%9s %9s %9s | %14s %14s\n", "plain s", "rescan s", "commit s", "commit/rescan", "commit/plain");

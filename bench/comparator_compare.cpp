@@ -28,18 +28,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "comparator/Unit1.h"
 #include "ui/headless/Headless.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using bench::Folder;
+using bench::PlainCompare;
+using bench::ReadThrough;
+using bench::Seconds;
 
 double Best(int runs, const std::function<void()>& f) {
     double best = 1e300;
@@ -52,20 +50,6 @@ long MaxRssKiB() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
-
-struct Folder {
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 // The bytes of A: a fast pseudo-random sequence, the same on every call.
 class Stream {
@@ -127,32 +111,6 @@ std::int64_t WriteFile(const std::string& path, std::int64_t size, bool b, Kind 
     return differing;
 }
 
-void ReadThrough(const std::string& path) {
-    std::vector<char> buf(1 << 20);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buf.data(), 1, buf.size(), f) > 0) {
-    }
-    std::fclose(f);
-}
-
-// The plain program: both files in 512 KiB pieces, one memcmp a piece.
-std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
-                          std::vector<std::uint8_t>& bb) {
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    std::int64_t differingPieces = 0;
-    for (;;) {
-        const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);
-        const std::size_t nb = std::fread(bb.data(), 1, ChunkSize, fb);
-        const std::size_t n = std::min(na, nb);
-        if (n == 0) break;
-        differingPieces += std::memcmp(ba.data(), bb.data(), n) != 0;
-    }
-    std::fclose(fa);
-    std::fclose(fb);
-    return differingPieces;
-}
-
 // Runs a shell command and returns the number its output starts with.
 std::int64_t Run(const std::string& command) {
     std::FILE* p = popen(command.c_str(), "r");
@@ -189,7 +147,7 @@ int main(int argc, char** argv) {
     }
     const std::int64_t cmpCap = cmpFull ? size : std::min<std::int64_t>(size, 128 << 20);
 
-    Folder folder;
+    Folder folder("comparator-bench");
     const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
     std::printf("comparison of %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
     WriteFile(pathA, size, false, Kind::Equal);
