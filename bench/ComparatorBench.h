@@ -94,11 +94,14 @@ inline std::int64_t WriteFile(const std::string& path, std::int64_t size, bool b
     return differing;
 }
 
-// The plain program: both files in 512 KiB pieces, one memcmp a piece.
+// The plain program: both files from `from` on in 512 KiB pieces, one memcmp a piece.
+// Returns the number of differing pieces.
 inline std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
-                          std::vector<std::uint8_t>& bb) {
+                                 std::vector<std::uint8_t>& bb, std::int64_t from = 0) {
     std::FILE* fa = std::fopen(a.c_str(), "rb");
     std::FILE* fb = std::fopen(b.c_str(), "rb");
+    fseeko(fa, from, SEEK_SET);
+    fseeko(fb, from, SEEK_SET);
     std::int64_t differingPieces = 0;
     for (;;) {
         const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);
