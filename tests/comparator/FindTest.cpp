@@ -140,8 +140,16 @@ TEST_F(FindTest, FieldShowsThePaddedText) {
     EXPECT_EQ(SearchState.SearchText, "ABC0");
     ClickWithDialog<TFormSearch>(form->SBfindA, [&](TFormSearch& d) {
         EXPECT_EQ(d.Edit1.Text(), "ABC0");
+        ui.Do([&] { d.Edit1.SetText(""); });
         ui.CloseBox(d);
     });
+    // An emptied field closed by its close box leaves the last search's text.
+    ClickWithDialog<TFormSearch>(form->SBfindB, [&](TFormSearch& d) {
+        EXPECT_EQ(d.Edit1.Text(), "ABC0");
+        ui.CloseBox(d);
+    });
+    EXPECT_EQ(form->B.SearchIn, 1);  // as its button set it
+    EXPECT_EQ(form->A.SearchIn, 0);
 }
 
 TEST_F(FindTest, NewTextStartsAgainAtZeroAndTheSameTextGoesOn) {
