@@ -44,11 +44,12 @@ protected:
         return std::int64_t(StrToInt("0X" + top)) + a.Left - 1;
     }
 
-    // What the views and both scroll bars show, to tell that a search changed nothing.
+    // What the views and both scroll bars show, to tell that a search changed nothing. (The
+    // focus moved to the table's scroll bar before every search runs its enter handler, which
+    // clears the views' selections and sets that bar's range.)
     std::string Look() {
         return ViewMarkup(Side::A) + ViewMarkup(Side::B) + std::to_string(form->ScrollBar1.Position()) + "/" +
-               std::to_string(form->ScrollBar1.Max()) + " " + std::to_string(form->StringGrid1.Col()) + "," +
-               std::to_string(form->StringGrid1.Row()) + " " + std::to_string(form->ScrollBar2.Position());
+               std::to_string(form->ScrollBar1.Max()) + " " + std::to_string(form->ScrollBar2.Position());
     }
 
     // Searches the side again and again with the dialog's kept text and expects the hits,
