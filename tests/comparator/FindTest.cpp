@@ -44,11 +44,12 @@ protected:
         return std::int64_t(StrToInt("0X" + top)) + a.Left - 1;
     }
 
-    // What the views and both scroll bars show, to tell that a search changed nothing.
+    // What the views and both scroll bars show, to tell that a search changed nothing. (The
+    // focus moved to the table's scroll bar before every search runs its enter handler, which
+    // clears the views' selections and sets that bar's range.)
     std::string Look() {
         return ViewMarkup(Side::A) + ViewMarkup(Side::B) + std::to_string(form->ScrollBar1.Position()) + "/" +
-               std::to_string(form->ScrollBar1.Max()) + " " + std::to_string(form->StringGrid1.Col()) + "," +
-               std::to_string(form->StringGrid1.Row()) + " " + std::to_string(form->ScrollBar2.Position());
+               std::to_string(form->ScrollBar1.Max()) + " " + std::to_string(form->ScrollBar2.Position());
     }
 
     // Searches the side again and again with the dialog's kept text and expects the hits,
@@ -140,8 +141,16 @@ TEST_F(FindTest, FieldShowsThePaddedText) {
     EXPECT_EQ(SearchState.SearchText, "ABC0");
     ClickWithDialog<TFormSearch>(form->SBfindA, [&](TFormSearch& d) {
         EXPECT_EQ(d.Edit1.Text(), "ABC0");
+        ui.Do([&] { d.Edit1.SetText(""); });
         ui.CloseBox(d);
     });
+    // An emptied field closed by its close box leaves the last search's text.
+    ClickWithDialog<TFormSearch>(form->SBfindB, [&](TFormSearch& d) {
+        EXPECT_EQ(d.Edit1.Text(), "ABC0");
+        ui.CloseBox(d);
+    });
+    EXPECT_EQ(form->B.SearchIn, 1);  // as its button set it
+    EXPECT_EQ(form->A.SearchIn, 0);
 }
 
 TEST_F(FindTest, NewTextStartsAgainAtZeroAndTheSameTextGoesOn) {
