@@ -28,88 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/ComparatorBench.h"
 #include "comparator/Unit1.h"
 #include "ui/headless/Headless.h"
 
 namespace {
 
-using bench::Folder;
-using bench::PlainCompare;
-using bench::ReadThrough;
-using bench::Seconds;
-
-double Best(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
-    return best;
-}
-
-long MaxRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-// The bytes of A: a fast pseudo-random sequence, the same on every call.
-class Stream {
-public:
-    void Fill(std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; i += 8) {
-            state_ ^= state_ << 13;
-            state_ ^= state_ >> 7;
-            state_ ^= state_ << 17;
-            std::memcpy(p + i, &state_, 8);
-        }
-    }
-
-private:
-    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
-};
-
-enum class Kind { Equal, Every4K, TenPercent, All };
-
-// Writes A (when b is false) or B of the kind; returns the number of differing bytes.
-std::int64_t WriteFile(const std::string& path, std::int64_t size, bool b, Kind kind) {
-    constexpr std::size_t Piece = 1 << 20;
-    std::vector<std::uint8_t> buf(Piece);
-    Stream bytes;
-    std::uint64_t pick = 0x2545F4914F6CDD1DULL;
-    std::int64_t differing = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    for (std::int64_t at = 0; at < size; at += Piece) {
-        const std::size_t n = std::size_t(std::min<std::int64_t>(Piece, size - at));
-        bytes.Fill(buf.data(), Piece);
-        if (b) {
-            switch (kind) {
-                case Kind::Equal: break;
-                case Kind::Every4K:
-                    for (std::size_t i = 4095; i < n; i += 4096, ++differing) buf[i] ^= 0xFF;
-                    break;
-                case Kind::TenPercent:
-                    for (std::size_t i = 0; i < n; i += 8) {
-                        pick ^= pick << 13;
-                        pick ^= pick >> 7;
-                        pick ^= pick << 17;
-                        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
-                            if (((pick >> (8 * k)) & 0xFF) < 26) {
-                                buf[i + k] ^= 0xFF;
-                                ++differing;
-                            }
-                    }
-                    break;
-                case Kind::All:
-                    for (std::size_t i = 0; i < n; ++i) buf[i] ^= 0xFF;
-                    differing += std::int64_t(n);
-                    break;
-            }
-        }
-        if (std::fwrite(buf.data(), 1, n, f) != n) throw std::runtime_error("write failed: " + path);
-    }
-    std::fclose(f);
-    return differing;
-}
+using namespace bench;
 
 // Runs a shell command and returns the number its output starts with.
 std::int64_t Run(const std::string& command) {
@@ -147,17 +72,9 @@ int main(int argc, char** argv) {
     }
     const std::int64_t cmpCap = cmpFull ? size : std::min<std::int64_t>(size, 128 << 20);
 
-    Folder folder("comparator-bench");
-    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
-    std::printf("comparison of %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
-    WriteFile(pathA, size, false, Kind::Equal);
-
-    ui::headless::HeadlessBackend headless;
-    ui::Application->SetTitle("comparator");
-    TFormMain form(nullptr);
-    form.Show();
-    headless.AnswerDialog(pathA);
-    headless.Click(form.SBopenA);
+    Bench bench("comparison", size);
+    const std::string &pathA = bench.pathA, &pathB = bench.pathB;
+    TFormMain& form = bench.form;
 
     std::vector<std::uint8_t> ba(PieceBufferSize), bb(PieceBufferSize);
     const long rssBefore = MaxRssKiB();
@@ -175,8 +92,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 5; ++run) {
             plain = std::min(plain, Seconds([&] { differingPieces = PlainCompare(pathA, pathB, ba, bb); }));
             comp = std::min(comp, Seconds([&] {
-                headless.AnswerDialog(pathB);
-                headless.Click(form.SBopenB);
+                bench.OpenB();
             }));
         }
         if ((differingPieces == 0) != (differing == 0)) {
