@@ -1,37 +1,61 @@
-// What the comparator's benchmarks share: the main window on the headless backend,
-// generated file pairs (equal, one differing byte every 4 KiB, about 10% differing bytes, all
-// differing) and the plain reader they are measured against.
+// What the comparator's benchmarks share: timing, a temporary folder, generated file
+// pairs (equal, one differing byte every 4 KiB, about 10% differing bytes, all differing)
+// and the plain reader they are measured against.
 #pragma once
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "comparator/Unit1.h"
 #include "ui/headless/Headless.h"
 
 namespace bench {
 
-// The comparator's main window on the headless backend, shown.
-struct ComparatorWindow {
-    ComparatorWindow() {
-        ui::Application->SetTitle("comparator");
-        form = std::make_unique<TFormMain>(nullptr);
-        form->Show();
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(const std::function<void()>& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+inline double Best(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
+    return best;
+}
+
+inline long MaxRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A folder "<prefix>-XXXXXX" under $TMPDIR (or /tmp), removed with everything in it.
+struct Folder {
+    explicit Folder(const std::string& prefix = "comparator-bench") {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
     }
-    // Opens the file through the open button of a side.
-    void Open(ui::TSpeedButton& button, const std::string& path) {
-        headless.AnswerDialog(path);
-        headless.Click(button);
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
     }
-    ui::headless::HeadlessBackend headless;
-    std::unique_ptr<TFormMain> form;
+    std::string path;
 };
 
 // The bytes of A: a fast pseudo-random sequence, the same on every call.
@@ -94,14 +118,29 @@ inline std::int64_t WriteFile(const std::string& path, std::int64_t size, bool b
     return differing;
 }
 
-// The plain program: both files from `from` on in 512 KiB pieces, one memcmp a piece.
-// Returns the number of differing pieces.
+inline void ReadThrough(const std::string& path) {
+    std::vector<char> buf(1 << 20);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    while (std::fread(buf.data(), 1, buf.size(), f) > 0) {
+    }
+    std::fclose(f);
+}
+
+// Runs a shell command and returns the number its output starts with (-1 without one).
+inline std::int64_t Run(const std::string& command) {
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot run " + command);
+    long long value = -1;
+    if (std::fscanf(p, "%lld", &value) != 1) value = -1;
+    pclose(p);
+    return value;
+}
+
+// The plain program: both files in 512 KiB pieces, one memcmp a piece.
 inline std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
-                                 std::vector<std::uint8_t>& bb, std::int64_t from = 0) {
+                          std::vector<std::uint8_t>& bb) {
     std::FILE* fa = std::fopen(a.c_str(), "rb");
     std::FILE* fb = std::fopen(b.c_str(), "rb");
-    fseeko(fa, from, SEEK_SET);
-    fseeko(fb, from, SEEK_SET);
     std::int64_t differingPieces = 0;
     for (;;) {
         const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);
@@ -136,14 +175,25 @@ inline std::int64_t PlainCompareRange(const std::string& a, const std::string& b
     return differingPieces;
 }
 
-inline const char* Name(Kind k) {
-    switch (k) {
-        case Kind::Equal: return "equal";
-        case Kind::Every4K: return "1 per 4 KiB";
-        case Kind::TenPercent: return "10% differ";
-        case Kind::All: return "all differ";
+// A temporary folder with a file A of `size` bytes, and the main window on the headless
+// backend with A opened.
+struct Bench {
+    Bench(const char* what, std::int64_t size) {
+        std::printf("%s of %lld MiB pairs (folder %s)\n", what, static_cast<long long>(size >> 20), folder.path.c_str());
+        WriteFile(pathA, size, false, Kind::Equal);
+        ui::Application->SetTitle("comparator");
+        form.Show();
+        headless.AnswerDialog(pathA);
+        headless.Click(form.SBopenA);
     }
-    return "";
-}
+    void OpenB() {
+        headless.AnswerDialog(pathB);
+        headless.Click(form.SBopenB);
+    }
+    Folder folder;
+    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
+    ui::headless::HeadlessBackend headless;
+    TFormMain form{nullptr};
+};
 
 }  // namespace bench

@@ -37,6 +37,16 @@ namespace {
 using namespace bench;
 
 
+const char* Name(Kind k) {
+    switch (k) {
+        case Kind::Equal: return "equal";
+        case Kind::Every4K: return "1 per 4 KiB";
+        case Kind::TenPercent: return "10% differ";
+        case Kind::All: return "all differ";
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,15 +63,9 @@ int main(int argc, char** argv) {
     }
     const std::int64_t cmpCap = cmpFull ? size : std::min<std::int64_t>(size, 128 << 20);
 
-    Folder folder;
-    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
-    std::printf("comparison of %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
-    WriteFile(pathA, size, false, Kind::Equal);
-
-    ComparatorWindow window;
-    ui::headless::HeadlessBackend& headless = window.headless;
-    TFormMain& form = *window.form;
-    window.Open(form.SBopenA, pathA);
+    Bench bench("comparison", size);
+    const std::string &pathA = bench.pathA, &pathB = bench.pathB;
+    TFormMain& form = bench.form;
 
     std::vector<std::uint8_t> ba(PieceBufferSize), bb(PieceBufferSize);
     const long rssBefore = MaxRssKiB();
@@ -79,8 +83,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 5; ++run) {
             plain = std::min(plain, Seconds([&] { differingPieces = PlainCompare(pathA, pathB, ba, bb); }));
             comp = std::min(comp, Seconds([&] {
-                headless.AnswerDialog(pathB);
-                headless.Click(form.SBopenB);
+                bench.OpenB();
             }));
         }
         if ((differingPieces == 0) != (differing == 0)) {

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/ComparatorBench.h"
 #include "comparator/Unit1.h"
 #include "comparator/Unit4.h"
 #include "ui/SysUtils.h"
