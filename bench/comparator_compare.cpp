@@ -28,31 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/ComparatorBench.h"
 #include "comparator/Unit1.h"
 #include "ui/headless/Headless.h"
 
 namespace {
 
 using namespace bench;
-
-// The plain program: both files in 512 KiB pieces, one memcmp a piece.
-std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
-                          std::vector<std::uint8_t>& bb) {
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    std::int64_t differingPieces = 0;
-    for (;;) {
-        const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);
-        const std::size_t nb = std::fread(bb.data(), 1, ChunkSize, fb);
-        const std::size_t n = std::min(na, nb);
-        if (n == 0) break;
-        differingPieces += std::memcmp(ba.data(), bb.data(), n) != 0;
-    }
-    std::fclose(fa);
-    std::fclose(fb);
-    return differingPieces;
-}
 
 // Runs a shell command and returns the number its output starts with.
 std::int64_t Run(const std::string& command) {
@@ -62,6 +44,16 @@ std::int64_t Run(const std::string& command) {
     if (std::fscanf(p, "%lld", &value) != 1) value = -1;
     pclose(p);
     return value;
+}
+
+const char* Name(Kind k) {
+    switch (k) {
+        case Kind::Equal: return "equal";
+        case Kind::Every4K: return "1 per 4 KiB";
+        case Kind::TenPercent: return "10% differ";
+        case Kind::All: return "all differ";
+    }
+    return "";
 }
 
 }  // namespace
@@ -85,10 +77,12 @@ int main(int argc, char** argv) {
     std::printf("comparison of %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
     WriteFile(pathA, size, false, Kind::Equal);
 
-    ComparatorWindow window;
-    ui::headless::HeadlessBackend& headless = window.headless;
-    TFormMain& form = *window.form;
-    window.Open(form.SBopenA, pathA);
+    ui::headless::HeadlessBackend headless;
+    ui::Application->SetTitle("comparator");
+    TFormMain form(nullptr);
+    form.Show();
+    headless.AnswerDialog(pathA);
+    headless.Click(form.SBopenA);
 
     std::vector<std::uint8_t> ba(PieceBufferSize), bb(PieceBufferSize);
     const long rssBefore = MaxRssKiB();

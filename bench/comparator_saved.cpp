@@ -12,11 +12,17 @@
 //            report scans both files from offset 0 itself
 // and the ratios are printed. Every target is removed (and the disk synced) before each run.
 // The files live in a temporary folder that is removed at the end.
-#include "bench/BenchSupport.h"
+#include "bench/ComparatorBench.h"
+#include "ui/headless/Headless.h"
 
 using namespace bench;
 
 namespace {
+
+// Runs a shell command; its output goes where the command sends it.
+void System(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
 
 std::int64_t Lines(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -52,11 +58,14 @@ int main(int argc, char** argv) {
     ReadThrough(pathA);
     ReadThrough(pathB);
 
-    ComparatorWindow window;
-    ui::headless::HeadlessBackend& headless = window.headless;
-    TFormMain& form = *window.form;
-    window.Open(form.SBopenA, pathA);
-    window.Open(form.SBopenB, pathB);
+    ui::headless::HeadlessBackend headless;
+    ui::Application->SetTitle("comparator");
+    TFormMain form(nullptr);
+    form.Show();
+    for (auto [button, path] : {std::pair{&form.SBopenA, pathA}, std::pair{&form.SBopenB, pathB}}) {
+        headless.AnswerDialog(path);
+        headless.Click(*button);
+    }
     bool allRight = form.MismatchCount == differing;
     const long rssBefore = MaxRssKiB();
 

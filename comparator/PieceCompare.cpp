@@ -90,11 +90,51 @@ __attribute__((target("avx2"))) std::int64_t CountEqualAvx2(const std::uint8_t* 
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// 64 bytes a step with AVX2: the first differing index in [i, end), or -1 when the steps
+// that fit found none (i is then where they stopped).
+__attribute__((target("avx2"))) std::int32_t FirstDifferenceAvx2(const std::uint8_t* a, const std::uint8_t* b,
+                                                                  std::int32_t& i, std::int32_t end) {
+    for (; i + 64 <= end; i += 64) {
+        const __m256i e0 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+        const __m256i e1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32)));
+        const unsigned m0 = ~unsigned(_mm256_movemask_epi8(e0)), m1 = ~unsigned(_mm256_movemask_epi8(e1));
+        if (m0 | m1) return m0 ? i + std::countr_zero(m0) : i + 32 + std::countr_zero(m1);
+    }
+    return -1;
+}
+
+// The mirror: the last differing index in [from, end), or -1 (end is then where the steps stopped).
+__attribute__((target("avx2"))) std::int32_t LastDifferenceAvx2(const std::uint8_t* a, const std::uint8_t* b,
+                                                                 std::int32_t from, std::int32_t& end) {
+    for (; end - 64 >= from; end -= 64) {
+        const std::int32_t i = end - 64;
+        const __m256i e0 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+        const __m256i e1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32)));
+        const unsigned m0 = ~unsigned(_mm256_movemask_epi8(e0)), m1 = ~unsigned(_mm256_movemask_epi8(e1));
+        if (m0 | m1) return m1 ? i + 32 + 31 - std::countl_zero(m1) : i + 31 - std::countl_zero(m0);
+    }
+    return -1;
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
 // First index in [from, to) where a and b differ, or `to`. Equal stretches are skipped a
 // block at a time with memcmp.
 std::int32_t FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2) {
+        const std::int32_t found = FirstDifferenceAvx2(a, b, from, to);
+        return found >= 0 ? found : LocateDifference(a, b, from, to);
+    }
+#endif
     constexpr std::int32_t Near = 256, Block = 4096;
     // Differences often come close together: look at the next few bytes directly.
     std::int32_t i = std::min(to, from + Near);
@@ -109,6 +149,12 @@ std::int32_t FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::i
 }
 
 std::int32_t FindLastDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2) {
+        const std::int32_t found = LastDifferenceAvx2(a, b, from, to);
+        return found >= 0 ? found : LocateLastDifference(a, b, from, to);
+    }
+#endif
     constexpr std::int32_t Near = 256, Block = 4096;
     std::int32_t i = std::max(from, to - Near);
     const std::int32_t near = LocateLastDifference(a, b, i, to);

@@ -46,34 +46,46 @@ inline std::uint64_t DiffMask(const std::uint8_t* a, const std::uint8_t* b, std:
 
 }  // namespace detail
 
-// Calls f(i) for every index i in [from, to) where a and b differ, in ascending order,
-// until f returns false. Returns false when f stopped it.
-template <class F>
-bool ForEachDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to, F&& f) {
+// A block at a time: calls g(start, mask) for each stretch of up to 64 bytes
+// [start, start + 64) of [from, to) that holds differences, bit k of mask standing for
+// start + k, in ascending order of the stretches, until g returns false. Returns false
+// when g stopped it.
+template <class G>
+bool ForEachDifferenceBlock(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to, G&& g) {
     std::int32_t i = from;
     for (;;) {
         i = FindDifference(a, b, i, to);
-        if (i >= to) return true;
-        // Differences often come in crowds: take the next 64 bytes as one mask.
-        const std::int32_t n = to - i < 64 ? to - i : 64;
-        for (std::uint64_t m = detail::DiffMask(a, b, i, n); m; m &= m - 1)
-            if (!f(i + std::countr_zero(m))) return false;
-        i += n;
+        // Differences often come in crowds: take 64 bytes a mask while they hold any.
+        for (;;) {
+            if (i >= to) return true;
+            const std::int32_t n = to - i < 64 ? to - i : 64;
+            const std::uint64_t m = detail::DiffMask(a, b, i, n);
+            if (!m) break;
+            if (!g(i, m)) return false;
+            i += n;
+        }
     }
 }
 
-// The same, from the highest index down.
-template <class F>
-bool ForEachDifferenceDown(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to, F&& f) {
-    std::int32_t i = to;  // everything at and above i is done
+// From the highest index down, a block at a time: calls g(start, mask) for each stretch of
+// up to 64 bytes [start, start + 64) that holds differences, bit k of mask standing for
+// start + k, in descending order of the stretches, until g returns false. Returns false
+// when g stopped it.
+template <class G>
+bool ForEachDifferenceBlockDown(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to,
+                                G&& g) {
+    std::int32_t end = to;  // everything at and above end is done
     for (;;) {
-        const std::int32_t last = FindLastDifference(a, b, from, i);
-        if (last < from) return true;
-        const std::int32_t n = last + 1 - from < 64 ? last + 1 - from : 64;
-        const std::int32_t start = last + 1 - n;
-        for (std::uint64_t m = detail::DiffMask(a, b, start, n); m; m &= ~(std::uint64_t(1) << (63 - std::countl_zero(m))))
-            if (!f(start + 63 - std::countl_zero(m))) return false;
-        i = start;
+        end = FindLastDifference(a, b, from, end) + 1;
+        for (;;) {
+            if (end <= from) return true;
+            const std::int32_t n = end - from < 64 ? end - from : 64;
+            const std::int32_t start = end - n;
+            const std::uint64_t m = detail::DiffMask(a, b, start, n);
+            if (!m) break;
+            if (!g(start, m)) return false;
+            end = start;
+        }
     }
 }
 

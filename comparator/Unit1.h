@@ -342,18 +342,26 @@ private:
 
     bool repaintingOther_ = false;
     // (private state of the table walks)
+    enum class ScanMode { Refill, KeepWhenNone, Skim };
+    std::int32_t ScanUp(std::int32_t c, ScanMode mode);
+    std::int32_t ScanDown(std::int32_t c, ScanMode mode);
     // Reads ChunkLen bytes of both files at base into their buffers; returns how many
     // both delivered.
     std::int32_t ReadPiecePair(std::int64_t base);
     // The walks: up or down the window from TableCursor, rescanning when they run off
     // it. Each record shown goes into walkRing_; the walk ends after n of them.
-    PageResult WalkUp(std::int32_t n);
-    PageResult WalkDown(std::int32_t n);
+    // `ahead`: the differences beyond the cursor as the count and the table's index tell
+    // (-1: not known); with more than a window of them a window the walk passes whole is
+    // only skimmed.
+    PageResult WalkUp(std::int32_t n, std::int64_t ahead);
+    PageResult WalkDown(std::int32_t n, std::int64_t ahead);
     // The k records the walk passed last, oldest first, copied to `to`.
     void TakeFromRing(std::int32_t moved, std::int32_t k, MismatchRecord* to, bool newestFirst) const;
     void ShowHourGlass();
     // The last TableRows records a walk showed, in the order it passed them.
     std::array<MismatchRecord, TableCacheRows> walkRing_{};
+    // Whether the byte at the offset the last scan started from differs.
+    bool skimStartDiffers_ = false;
 
     // (private state of cell editing and committing)
     void ViewGetEditText(FileSide& side, int col, int row, ui::String& text);

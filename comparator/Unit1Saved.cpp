@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "comparator/PieceCompare.h"
@@ -254,9 +255,13 @@ bool TFormMain::ScanDifferencesIntoReport(std::FILE* report) {
             ok = false;
             break;
         }
-        piece::ForEachDifference(a, b, 0, ChunkLen, [&](std::int32_t i) {
-            WriteRecordLine(report, static_cast<std::int32_t>(base + i), a[i], b[i]);
-            return ++listed < ReportRecordLimit;
+        piece::ForEachDifferenceBlock(a, b, 0, ChunkLen, [&](std::int32_t start, std::uint64_t mask) {
+            for (; mask; mask &= mask - 1) {
+                const std::int32_t i = start + std::countr_zero(mask);
+                WriteRecordLine(report, static_cast<std::int32_t>(base + i), a[i], b[i]);
+                if (++listed == ReportRecordLimit) return false;
+            }
+            return true;
         });
         ScanPos += ChunkLen;
         ProgressAdvance(ChunkLen);

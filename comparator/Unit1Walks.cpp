@@ -2,6 +2,7 @@
 // written, the walks of the table through the window, the rescans of both files into the
 // window, the recount of the table's scroll position and the fill from above.
 #include <algorithm>
+#include <bit>
 
 #include "comparator/PieceCompare.h"
 #include "comparator/Unit1.h"
@@ -76,9 +77,17 @@ std::int32_t TFormMain::ReadPiecePair(std::int64_t base) {
     return static_cast<std::int32_t>(std::min(gotA, gotB));
 }
 
-std::int32_t TFormMain::RefillForward(std::int32_t c) { return RescanUpward(c, false); }
-
+std::int32_t TFormMain::RefillForward(std::int32_t c) { return ScanUp(c, ScanMode::Refill); }
 std::int32_t TFormMain::RescanUpward(std::int32_t c, bool keepWhenNone) {
+    return ScanUp(c, keepWhenNone ? ScanMode::KeepWhenNone : ScanMode::Refill);
+}
+std::int32_t TFormMain::RefillBackward(std::int32_t c) { return ScanDown(c, ScanMode::Refill); }
+
+// A skim reads and counts as the rescan does (the same pieces, ScanPos, ChunkLen and
+// progress) for a walk that passes the whole window: it stores only what the walk looks at
+// afterwards, the records of the last TableRows slots and of the last slot (or, downward,
+// the first ones). A piece that fills the window is stored in full.
+std::int32_t TFormMain::ScanUp(std::int32_t c, ScanMode mode) {
     if (c < 0 || c >= CompareLength || !A.Stream || !B.Stream) return 0;
     MismatchRecord* w = MismatchWindow.get();
     const std::uint8_t* a = A.Buffer.get();
@@ -98,21 +107,48 @@ std::int32_t TFormMain::RescanUpward(std::int32_t c, bool keepWhenNone) {
             ChunkLen = remaining;
         }
         const std::int32_t got = ReadPiecePair(base);
-        if (stored < WindowCapacity)
-            piece::ForEachDifference(a, b, 0, got, [&](std::int32_t p) {
-                w[stored++] = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
-                return stored < WindowCapacity;
+        if (k == 0) skimStartDiffers_ = got > 0 && a[0] != b[0];  // the byte at c
+        const std::int64_t inPiece =
+            mode == ScanMode::Skim && stored < WindowCapacity ? piece::CountDifferences(a, b, got) : 0;
+        if (mode == ScanMode::Skim && stored + inPiece < WindowCapacity) {
+            // The piece's last records, into the slots they take.
+            std::int32_t left = std::min<std::int32_t>(std::int32_t(inPiece), TableRows);
+            MismatchRecord* slot = w + stored + inPiece;
+            piece::ForEachDifferenceBlockDown(a, b, 0, got, [&](std::int32_t start, std::uint64_t m) {
+                std::int32_t at[64];
+                std::int32_t count = 0;
+                for (; m; m &= m - 1) at[count++] = start + std::countr_zero(m);
+                while (count > 0 && left > 0) {
+                    const std::int32_t p = at[--count];
+                    *--slot = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+                    --left;
+                }
+                return left > 0;
             });
+            stored += std::int32_t(inPiece);
+        } else if (stored < WindowCapacity) {
+            piece::ForEachDifferenceBlock(a, b, 0, got, [&](std::int32_t start, std::uint64_t m) {
+                MismatchRecord* slot = w + stored;
+                MismatchRecord* const full = w + WindowCapacity;
+                for (; m && slot < full; m &= m - 1) {
+                    const std::int32_t p = start + std::countr_zero(m);
+                    *slot++ = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+                }
+                stored = static_cast<std::int32_t>(slot - w);
+                return slot < full;
+            });
+        }
         // The piece in which the window fills counts to its end.
         ScanPos += ChunkLen;
         ProgressAdvance(ChunkLen);
         ++k;
     } while (ScanPos < CompareLength && stored < WindowCapacity);
-    if (stored > 0 || !keepWhenNone) std::fill(w + stored, w + WindowCapacity, EndSentinel());
+    if (mode == ScanMode::Refill || (mode == ScanMode::KeepWhenNone && stored > 0))
+        std::fill(w + stored, w + WindowCapacity, EndSentinel());
     return stored;
 }
 
-std::int32_t TFormMain::RefillBackward(std::int32_t c) {
+std::int32_t TFormMain::ScanDown(std::int32_t c, ScanMode mode) {
     if (c < 0 || c >= CompareLength || !A.Stream || !B.Stream) return 0;
     MismatchRecord* w = MismatchWindow.get();
     const std::uint8_t* a = A.Buffer.get();
@@ -132,16 +168,42 @@ std::int32_t TFormMain::RefillBackward(std::int32_t c) {
             ChunkLen = remaining;
         }
         const std::int32_t got = ReadPiecePair(base);
-        if (free > 0)
-            piece::ForEachDifferenceDown(a, b, 0, got, [&](std::int32_t p) {
-                w[--free] = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+        if (k == 0) skimStartDiffers_ = got == ChunkLen && got > 0 && a[got - 1] != b[got - 1];  // the byte at c
+        const std::int64_t inPiece = mode == ScanMode::Skim && free > 0 ? piece::CountDifferences(a, b, got) : 0;
+        if (mode == ScanMode::Skim && free - inPiece > 0) {
+            // The piece's first records, into the slots they take.
+            std::int32_t left = std::min<std::int32_t>(std::int32_t(inPiece), TableRows);
+            MismatchRecord* slot = w + free - inPiece;
+            piece::ForEachDifferenceBlock(a, b, 0, got, [&](std::int32_t start, std::uint64_t m) {
+                for (; m && left > 0; m &= m - 1, --left) {
+                    const std::int32_t p = start + std::countr_zero(m);
+                    *slot++ = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+                }
+                return left > 0;
+            });
+            free -= std::int32_t(inPiece);
+        } else if (free > 0) {
+            // Downward, the differences of a stretch fill the slots just below the ones
+            // taken, in address order; when fewer slots are free, its highest ones take them.
+            piece::ForEachDifferenceBlockDown(a, b, 0, got, [&](std::int32_t start, std::uint64_t m) {
+                std::int32_t at[64];
+                std::int32_t count = 0;
+                for (; m; m &= m - 1) at[count++] = start + std::countr_zero(m);
+                const std::int32_t n = std::min(count, free);
+                MismatchRecord* slot = w + free - n;
+                for (std::int32_t j = count - n; j < count; ++j) {
+                    const std::int32_t p = at[j];
+                    *slot++ = MismatchRecord{static_cast<std::int32_t>(base + p), a[p], b[p]};
+                }
+                free -= n;
                 return free > 0;
             });
+        }
         ScanPos -= ChunkLen;
         ProgressAdvance(ChunkLen);
         ++k;
     } while (base > 0 && free > 0);
-    std::fill(w, w + free, StartSentinel());
+    if (mode != ScanMode::Skim) std::fill(w, w + free, StartSentinel());
     return WindowCapacity - free;
 }
 
@@ -157,89 +219,176 @@ void TFormMain::TakeFromRing(std::int32_t moved, std::int32_t k, MismatchRecord*
     }
 }
 
-TFormMain::PageResult TFormMain::WalkUp(std::int32_t n) {
+// The walks pass records by the million when the scroll bar's thumb is dragged: a stretch
+// of the window that the walk passes whole is only counted, and only its last TableRows
+// records go into the ring. walkRing_ keeps the record passed as m-th at m mod TableRows.
+
+TFormMain::PageResult TFormMain::WalkUp(std::int32_t n, std::int64_t ahead) {
     PageResult result;
     const MismatchRecord* w = MismatchWindow.get();
     const std::int32_t last = CompareLength - 1;
     const std::int32_t cap = WindowCapacity;
     if (n <= 0 || TableCursor < 0 || TableCursor > last) return result;
-    std::int32_t ringAt = 0;
     const std::int32_t ringSize = TableRows;
+    std::int32_t ringAt = 0;
+    auto push = [&](const MismatchRecord& r) {
+        walkRing_[std::size_t(ringAt)] = r;
+        if (++ringAt == ringSize) ringAt = 0;
+    };
+    // The lowest slot whose address is not below a (cap: none).
+    auto lowestFrom = [&](std::int32_t a) {
+        return std::int32_t(
+            std::lower_bound(w, w + cap, a, [](const MismatchRecord& r, std::int32_t x) { return r.Address < x; }) - w);
+    };
 
-    // The lowest slot of the cursor's address (the slots ascend).
-    const MismatchRecord* found = std::lower_bound(
-        w, w + cap, TableCursor, [](const MismatchRecord& r, std::int32_t a) { return r.Address < a; });
-    std::int32_t i = found != w + cap && found->Address == TableCursor ? std::int32_t(found - w) : cap;
-    bool runOff = i == cap;
+    std::int32_t i = lowestFrom(TableCursor);  // the lowest slot of the cursor's address
+    bool runOff = i == cap || w[i].Address != TableCursor;
     for (;;) {
         if (runOff) {
             ShowHourGlass();
+            // More than a window still to pass, and more than a window of differences ahead:
+            // this window is passed whole, so a skim of it does.
+            if (ahead >= 0 && n - result.Moved > cap && ahead - result.Moved > std::int64_t(cap) + 1 &&
+                ScanUp(TableCursor, ScanMode::Skim) == cap) {
+                const std::int32_t passed = cap - (skimStartDiffers_ ? 1 : 0);
+                const std::int32_t take = std::min(passed, ringSize);
+                ringAt = (ringAt + passed - take) % ringSize;
+                for (std::int32_t k = cap - take; k < cap; ++k) push(w[k]);
+                result.Moved += passed;
+                TableCursor = w[cap - 1].Address;
+                continue;
+            }
             RefillForward(TableCursor);
             if (WindowTouchesEnd()) result.Reached = true;
             // The rescan starts at the cursor's own offset. When that record is no longer a
             // difference, slot 0 holds the next one: it is looked at, not passed.
             i = w[0].Address == TableCursor ? 0 : -1;
-            runOff = false;
         }
-        // Slot i holds the cursor's address (i = -1: the cursor stands before slot 0).
+        // Slot i holds the cursor's address (i = -1: the cursor stands before slot 0). On
+        // the last compared offset the walk ends, so no slot above the first that holds it
+        // is looked at.
+        if ((i >= 0 ? w[i].Address : TableCursor) == last) {
+            TableCursor = last;
+            return result;
+        }
+        const std::int32_t endAt = lowestFrom(last);
+        const std::int32_t bound = endAt < cap ? endAt + 1 : cap;
+        const std::int32_t want = n - result.Moved;
         std::int32_t j = i + 1;
-        for (;; ++j) {
-            if ((j > 0 ? w[j - 1].Address : TableCursor) == last) {
-                TableCursor = last;
+        if (bound - j <= want) {
+            std::int32_t count = 0;
+            for (std::int32_t k = j; k < bound; ++k) count += !Stale(w[k]);
+            const std::int32_t take = std::min(count, ringSize);
+            std::int32_t from = bound;
+            for (std::int32_t found = 0; found < take;) found += !Stale(w[--from]);
+            ringAt = (ringAt + count - take) % ringSize;
+            for (std::int32_t k = from; k < bound; ++k)
+                if (!Stale(w[k])) push(w[k]);
+            result.Moved += count;
+            if (count == want) {
+                std::int32_t at = bound - 1;
+                while (Stale(w[at])) --at;
+                TableCursor = w[at].Address;
                 return result;
             }
-            if (j == cap) break;
-            const MismatchRecord& r = w[j];
-            if (Stale(r)) continue;
-            walkRing_[std::size_t(ringAt)] = r;
-            if (++ringAt == ringSize) ringAt = 0;
-            if (++result.Moved == n) {
-                TableCursor = r.Address;
-                return result;
+        } else {
+            for (; j < bound; ++j) {
+                const MismatchRecord& r = w[j];
+                if (Stale(r)) continue;
+                push(r);
+                if (++result.Moved == n) {
+                    TableCursor = r.Address;
+                    return result;
+                }
             }
+        }
+        if (endAt < cap) {
+            TableCursor = last;
+            return result;
         }
         TableCursor = w[cap - 1].Address;
         runOff = true;
     }
 }
 
-TFormMain::PageResult TFormMain::WalkDown(std::int32_t n) {
+TFormMain::PageResult TFormMain::WalkDown(std::int32_t n, std::int64_t ahead) {
     PageResult result;
     const MismatchRecord* w = MismatchWindow.get();
     const std::int32_t cap = WindowCapacity;
     if (n <= 0 || TableCursor < 0 || TableCursor > CompareLength - 1) return result;
-    std::int32_t ringAt = 0;
     const std::int32_t ringSize = TableRows;
+    std::int32_t ringAt = 0;
+    auto push = [&](const MismatchRecord& r) {
+        walkRing_[std::size_t(ringAt)] = r;
+        if (++ringAt == ringSize) ringAt = 0;
+    };
+    // The highest slot whose address is not above a (-1: none).
+    auto highestTo = [&](std::int32_t a) {
+        return std::int32_t(
+                   std::upper_bound(w, w + cap, a, [](std::int32_t x, const MismatchRecord& r) { return x < r.Address; }) -
+                   w) -
+               1;
+    };
 
-    // The highest slot of the cursor's address.
-    const MismatchRecord* above = std::upper_bound(
-        w, w + cap, TableCursor, [](std::int32_t a, const MismatchRecord& r) { return a < r.Address; });
-    std::int32_t i = above != w && (above - 1)->Address == TableCursor ? std::int32_t(above - w) - 1 : -1;
-    bool runOff = i < 0;
+    std::int32_t i = highestTo(TableCursor);  // the highest slot of the cursor's address
+    bool runOff = i < 0 || w[i].Address != TableCursor;
     for (;;) {
         if (runOff) {
             ShowHourGlass();
+            if (ahead >= 0 && n - result.Moved > cap && ahead - result.Moved > std::int64_t(cap) + 1 &&
+                ScanDown(TableCursor, ScanMode::Skim) == cap && w[0].Address != 0) {
+                const std::int32_t passed = cap - (skimStartDiffers_ ? 1 : 0);
+                const std::int32_t take = std::min(passed, ringSize);
+                ringAt = (ringAt + passed - take) % ringSize;
+                for (std::int32_t k = take - 1; k >= 0; --k) push(w[k]);
+                result.Moved += passed;
+                TableCursor = w[0].Address;
+                continue;
+            }
             RefillBackward(TableCursor);
             if (WindowTouchesStart()) result.Reached = true;
             // As upward: a last slot that is not the cursor's record is looked at.
             i = w[cap - 1].Address == TableCursor ? cap - 1 : cap;
-            runOff = false;
         }
+        if ((i < cap ? w[i].Address : TableCursor) == 0) {
+            TableCursor = 0;
+            return result;
+        }
+        // On offset 0 the walk ends: no slot below the highest that holds it is looked at.
+        const std::int32_t startAt = w[0].Address == 0 ? highestTo(0) : -1;
+        const std::int32_t bound = startAt >= 0 ? startAt : 0;
+        const std::int32_t want = n - result.Moved;
         std::int32_t j = i - 1;
-        for (;; --j) {
-            if ((j < cap - 1 ? w[j + 1].Address : TableCursor) == 0) {
-                TableCursor = 0;
+        if (j - bound + 1 <= want) {
+            std::int32_t count = 0;
+            for (std::int32_t k = bound; k <= j; ++k) count += !Stale(w[k]);
+            const std::int32_t take = std::min(count, ringSize);
+            std::int32_t from = bound - 1;
+            for (std::int32_t found = 0; found < take;) found += !Stale(w[++from]);
+            ringAt = (ringAt + count - take) % ringSize;
+            for (std::int32_t k = from; k >= bound; --k)
+                if (!Stale(w[k])) push(w[k]);
+            result.Moved += count;
+            if (count == want) {
+                std::int32_t at = bound;
+                while (Stale(w[at])) ++at;
+                TableCursor = w[at].Address;
                 return result;
             }
-            if (j < 0) break;
-            const MismatchRecord& r = w[j];
-            if (Stale(r)) continue;
-            walkRing_[std::size_t(ringAt)] = r;
-            if (++ringAt == ringSize) ringAt = 0;
-            if (++result.Moved == n) {
-                TableCursor = r.Address;
-                return result;
+        } else {
+            for (; j >= bound; --j) {
+                const MismatchRecord& r = w[j];
+                if (Stale(r)) continue;
+                push(r);
+                if (++result.Moved == n) {
+                    TableCursor = r.Address;
+                    return result;
+                }
             }
+        }
+        if (startAt >= 0) {
+            TableCursor = 0;
+            return result;
         }
         TableCursor = w[0].Address;
         runOff = true;
@@ -251,7 +400,7 @@ TFormMain::PageResult TFormMain::PageTableForward(std::int32_t n) {
     if (!TableRowsHoldRecords(TableRows)) return {};
     TableCursor = HexValue(StringGrid3.Cells(0, TableRows));
     ReadTableRows();
-    const PageResult result = WalkUp(n);
+    const PageResult result = WalkUp(n, std::int64_t(MismatchCount) - TableScrollPos - TableRows);
     const std::int32_t k = std::min(result.Moved, TableRows);
     MismatchRecord* rows = &TableCache[1];
     // The records of the first k rows drop out; the walk's last k records follow.
@@ -268,7 +417,7 @@ TFormMain::PageResult TFormMain::PageTableBackward(std::int32_t n) {
     if (!TableRowsHoldRecords(TableRows)) return {};
     TableCursor = HexValue(StringGrid3.Cells(0, 1));
     ReadTableRows();
-    const PageResult result = WalkDown(n);
+    const PageResult result = WalkDown(n, TableScrollPos);
     const std::int32_t k = std::min(result.Moved, TableRows);
     MismatchRecord* rows = &TableCache[1];
     std::copy_backward(rows, rows + TableRows - k, rows + TableRows);
@@ -331,7 +480,7 @@ void TFormMain::FillTableFromAbove() {
     MismatchRecord* rows = &TableCache[1];
     TableFill = 0;
     TableCursor = rows[0].Address;
-    const PageResult result = WalkDown(wanted);
+    const PageResult result = WalkDown(wanted, -1);
     TableFill = result.Moved;
     // The rows move down by the records taken; none drops out.
     std::copy_backward(rows, rows + filled, rows + filled + TableFill);

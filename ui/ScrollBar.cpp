@@ -40,6 +40,10 @@ void TScrollBar::UserScrollStep(TScrollCode code, int pos) {
     Take(scrollPos);
 }
 
+void TScrollBar::TakeFocus() {
+    if (CanFocus() && !Focused()) SetFocus();
+}
+
 void TScrollBar::UserEndScroll() {
     int scrollPos = range_.Position;
     if (auto h = OnScroll) h(this, TScrollCode::scEndScroll, scrollPos);
@@ -47,26 +51,31 @@ void TScrollBar::UserEndScroll() {
 }
 
 void TScrollBar::UserLineUp() {
+    TakeFocus();
     UserScrollStep(TScrollCode::scLineUp);
     UserEndScroll();
 }
 
 void TScrollBar::UserLineDown() {
+    TakeFocus();
     UserScrollStep(TScrollCode::scLineDown);
     UserEndScroll();
 }
 
 void TScrollBar::UserPageUp() {
+    TakeFocus();
     UserScrollStep(TScrollCode::scPageUp);
     UserEndScroll();
 }
 
 void TScrollBar::UserPageDown() {
+    TakeFocus();
     UserScrollStep(TScrollCode::scPageDown);
     UserEndScroll();
 }
 
 void TScrollBar::UserDragThumb(const std::vector<int>& positions) {
+    TakeFocus();
     for (std::size_t i = 0; i < positions.size(); ++i) UserScrollStep(TScrollCode::scTrack, positions[i]);
     if (!positions.empty()) UserScrollStep(TScrollCode::scPosition, positions.back());
     UserEndScroll();

@@ -44,7 +44,8 @@ public:
     void UserScrollStep(TScrollCode code, int pos = 0);
     // Closes a user action: OnScroll(scEndScroll, Position).
     void UserEndScroll();
-    // Whole user actions, each ending with scEndScroll.
+    // Whole mouse actions, each ending with scEndScroll. A click on the bar gives it the
+    // focus first (the focused control's OnExit, then OnEnter), before its first OnScroll.
     void UserLineUp();    // arrow click
     void UserLineDown();
     void UserPageUp();    // click in the track
@@ -55,6 +56,7 @@ public:
 
 private:
     void Take(int pos);
+    void TakeFocus();
     TPositionRange range_{0, 100, 0};
     std::int16_t smallChange_ = 1, largeChange_ = 1;
 };

@@ -61,6 +61,21 @@ TEST_P(WalkTest, BackwardPastAStaleFirstSlotSkipsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Records, WalkTest, ::testing::Values(1, 5, 17, 1000));
 
+// Far past a stale last slot: the windows passed whole are skimmed, the stale record
+// counted by none of them.
+TEST_F(TableTest, ForwardPastAStaleLastSlotToTheEndCountsEveryDifferenceOnce) {
+    const std::int64_t size = 3 * std::int64_t(ChunkSize);
+    OpenPair(MakePair(size, Join({Every(1000, 261000, 1), Every(261000, size - 1, 101)})));
+    MakeStale(form->MismatchWindow[form->WindowCapacity - 1].Address);
+    const std::vector<Difference> all = AllDifferences();
+    const std::int32_t rows = form->TableRows, total = std::int32_t(all.size());
+    ShowRowsFrom(99998 - rows, all);
+    const auto page = form->PageTableForward(total);
+    EXPECT_EQ(page.Moved, total - rows - (99998 - rows));
+    EXPECT_TRUE(page.Reached);
+    ExpectRowsFrom(total - rows, all);
+}
+
 TEST_F(TableTest, FillFromAbovePastAStaleFirstSlotSkipsNothing) {
     OpenPair(Crowded(false));
     const std::int32_t total = form->MismatchCount;

@@ -205,3 +205,77 @@ TEST_F(ComparatorWindowTest, GrabInvertsExactlyTheDifferingCells) {
                 else EXPECT_EQ(kept, all) << g->Name << " cell " << c << "," << r;
             }
 }
+
+// The mismatch table in the real window: keys page it, a click on its scroll bar's arrow
+// takes the focus before it scrolls, and a double click brings both real views to the
+// mismatch with its byte selected.
+TEST_F(ComparatorWindowTest, TableKeysBarAndDoubleClickMoveTheRealViews) {
+    std::string a = Pattern(0x8000), b = a;
+    for (int k = 0; k < 200; ++k) b[std::size_t(0x40 * k + 5)] = char(~b[std::size_t(0x40 * k + 5)]);
+    Open(form->SBopenA, Write("a.bin", a));
+    Open(form->SBopenB, Write("b.bin", b));
+    ASSERT_EQ(form->MismatchCount, 200);
+    const int rows = form->TableRows;
+    QWidget* table = qt::WidgetOf(form->StringGrid3);
+    auto* bar = qobject_cast<QScrollBar*>(qt::WidgetOf(form->ScrollBar2));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto cellCenter = [&](int col, int row) {
+        const TRect r = form->StringGrid3.CellRect(col, row);
+        return QPoint(2 + (r.Left + r.Right) / 2, 2 + (r.Top + r.Bottom) / 2);
+    };
+    auto key = [&](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &release);
+        Pump();
+    };
+
+    // The file dialogs had the activation: the window takes it back, as a user's click would.
+    window->activateWindow();
+    Pump();
+    Click(table, cellCenter(1, 1));
+    Pump();
+    ASSERT_TRUE(form->StringGrid3.Focused());
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Down);
+    EXPECT_EQ(form->StringGrid3.Row(), 4);
+    EXPECT_EQ(bar->value(), 3);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form->StringGrid3.Row(), rows);
+    EXPECT_EQ(form->TableScrollPos, rows);
+    EXPECT_EQ(form->StringGrid3.Cells(0, 1), IntToHex(0x40 * rows + 5, 8));
+    EXPECT_EQ(bar->value(), 2 * rows - 1);
+    key(Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 2 * rows - 2);
+
+    // A double click on row 5: both views jump to its row, the byte selected.
+    const std::int32_t address = 0x40 * (rows + 4) + 5;
+    const QPoint at = cellCenter(2, 5);
+    SendClick(table, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(table->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(table->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table, &release);
+    Pump();
+    const std::int32_t top = address & ~15;
+    EXPECT_EQ(form->StringGrid1.Cells(0, 1), IntToHex(top, 8));
+    EXPECT_EQ(form->StringGrid2.Cells(0, 1), IntToHex(top, 8));
+    EXPECT_EQ(form->StringGrid1.Selection(), (TGridRect{6, 1, 6, 1}));
+    EXPECT_EQ(form->StringGrid2.Cells(6, 1), IntToHex(std::uint8_t(b[std::size_t(address)]), 2));
+    auto* viewBar = qobject_cast<QScrollBar*>(qt::WidgetOf(form->ScrollBar1));
+    ASSERT_NE(viewBar, nullptr);
+    EXPECT_EQ(viewBar->value(), top / 16);
+    const QImage shot = Grab(window);
+    ASSERT_TRUE(shot.save(QDir::current().filePath("comparator_table_jump.png")));
+
+    // The bar's down arrow: the bar takes the focus first, then the table moves by one.
+    Click(bar, QPoint(bar->width() / 2, bar->height() - 4));
+    Pump();
+    EXPECT_TRUE(form->ScrollBar2.Focused());
+    EXPECT_EQ(form->TableScrollPos, rows + 1);
+    EXPECT_EQ(form->StringGrid3.Cells(0, 1), IntToHex(0x40 * (rows + 1) + 5, 8));
+    EXPECT_EQ(bar->value(), rows + 1);
+}

@@ -234,6 +234,7 @@ protected:
         if (form_.Showing()) Guarded([&] { form_.Close(); });
     }
     bool focusNextPrevChild(bool next) override {
+        if (modelFocusing) return true;  // a widget going away: the model's focus stays
         Guarded([&] { form_.SelectNext(next); });
         return true;
     }
@@ -415,8 +416,13 @@ public:
         if (!w) return;
         detail::Unregister(control, w);
         control.View = nullptr;
+        // Hiding the focused widget moves Qt's focus on by itself, which is no move of the
+        // user: the model must not hear of it (its controls may be going away).
+        const bool focusing = modelFocusing;
+        modelFocusing = true;
         w->hide();
         delete w;
+        modelFocusing = focusing;
     }
 
     void RunLoop(TApplication& app) override {

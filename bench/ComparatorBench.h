@@ -1,5 +1,6 @@
-// What the comparator's benchmarks share: timing, a scratch folder, the generated files of
-// a pair and running shell commands.
+// What the comparator's benchmarks share: timing, a temporary folder, generated file
+// pairs (equal, one differing byte every 4 KiB, about 10% differing bytes, all differing)
+// and the plain reader they are measured against.
 #pragma once
 
 #include <sys/resource.h>
@@ -15,29 +16,11 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "comparator/Unit1.h"
-#include "ui/headless/Headless.h"
 
 namespace bench {
-
-// The comparator's main window on the headless backend, shown.
-struct ComparatorWindow {
-    ComparatorWindow() {
-        ui::Application->SetTitle("comparator");
-        form = std::make_unique<TFormMain>(nullptr);
-        form->Show();
-    }
-    // Opens the file through the open button of a side.
-    void Open(ui::TSpeedButton& button, const std::string& path) {
-        headless.AnswerDialog(path);
-        headless.Click(button);
-    }
-    ui::headless::HeadlessBackend headless;
-    std::unique_ptr<TFormMain> form;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,19 +124,43 @@ inline void ReadThrough(const std::string& path) {
     std::fclose(f);
 }
 
-// Runs a shell command; its output goes where the command sends it.
-inline void System(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+// The plain program: both files in 512 KiB pieces, one memcmp a piece.
+inline std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
+                          std::vector<std::uint8_t>& bb) {
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    std::FILE* fb = std::fopen(b.c_str(), "rb");
+    std::int64_t differingPieces = 0;
+    for (;;) {
+        const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);
+        const std::size_t nb = std::fread(bb.data(), 1, ChunkSize, fb);
+        const std::size_t n = std::min(na, nb);
+        if (n == 0) break;
+        differingPieces += std::memcmp(ba.data(), bb.data(), n) != 0;
+    }
+    std::fclose(fa);
+    std::fclose(fb);
+    return differingPieces;
 }
 
-inline const char* Name(Kind k) {
-    switch (k) {
-        case Kind::Equal: return "equal";
-        case Kind::Every4K: return "1 per 4 KiB";
-        case Kind::TenPercent: return "10% differ";
-        case Kind::All: return "all differ";
+// The plain reader over bytes [from, from + length) of both files: 512 KiB pieces, one
+// memcmp a piece.
+inline std::int64_t PlainCompareRange(const std::string& a, const std::string& b, std::int64_t from,
+                                      std::int64_t length, std::vector<std::uint8_t>& ba,
+                                      std::vector<std::uint8_t>& bb) {
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    std::FILE* fb = std::fopen(b.c_str(), "rb");
+    std::int64_t differingPieces = 0;
+    for (std::int64_t at = from; at < from + length; at += ChunkSize) {
+        const auto n = std::size_t(std::min<std::int64_t>(ChunkSize, from + length - at));
+        fseeko(fa, at, SEEK_SET);
+        fseeko(fb, at, SEEK_SET);
+        const std::size_t na = std::fread(ba.data(), 1, n, fa);
+        const std::size_t nb = std::fread(bb.data(), 1, n, fb);
+        differingPieces += std::memcmp(ba.data(), bb.data(), std::min(na, nb)) != 0;
     }
-    return "";
+    std::fclose(fa);
+    std::fclose(fb);
+    return differingPieces;
 }
 
 }  // namespace bench
