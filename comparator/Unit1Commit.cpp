@@ -167,8 +167,16 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
             clearerr(side.Stream);
         }
         rec.NewValue = rec.OldValue;
+    }
+
+    // Cells that show a written byte show it, also where the view was loaded again from the
+    // file while the edit was pending.
+    for (int k = 0; k < n; ++k) {
+        const EditRecord& rec = log[std::size_t(k)];
         int col = 0, row = 0;
-        if (CellOfAddress(side, rec.Address, col, row)) side.Grid.SetCells(col, row, IntToHex(rec.OldValue, 2));
+        if (!CellOfAddress(side, rec.Address, col, row)) continue;
+        const String text = IntToHex(rec.NewValue, 2);
+        if (side.Grid.Cells(col, row) != text) side.Grid.SetCells(col, row, text);
     }
 
     // The count follows every record of the compared range.

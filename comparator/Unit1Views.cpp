@@ -42,6 +42,8 @@ bool TFormMain::SelectionAddress(FileSide& side, int row, std::int32_t& address)
 
 void TFormMain::ViewKeyDown(FileSide& side, Word key) {
     TStringGrid& grid = side.Grid;
+    // The views may have been loaded anew under the current cell since it was selected.
+    if (CellEmpty && IsFileByteCell(side, grid.Col(), grid.Row())) CellEmpty = false;
     if (CellEmpty || !side.IsOpen()) return;
 
     if (key == VK_RETURN && side.Editing) FinishCellEdit(side);
@@ -112,14 +114,20 @@ void TFormMain::ViewKeyDown(FileSide& side, Word key) {
     const auto top = static_cast<std::int32_t>(next);
     LoadViewRows(side, top);
     if (side.Other->IsOpen()) LoadViewRows(*side.Other, top);
+    // The current cell may now stand past the end (PgDn into a short last page), where the
+    // grid's own move raises no cell selection.
+    NoteCurrentCell(side);
     ScrollBar1.SetPosition(top / 16);
 }
 
 void TFormMain::ViewKeyUp(FileSide& side, TShiftState shift) {
     TStringGrid& grid = side.Grid;
+    if (CellEmpty && IsFileByteCell(side, grid.Col(), grid.Row())) CellEmpty = false;
     if (CellEmpty) {
-        // A character typed into an empty cell does not stay.
+        // A character typed into an empty cell does not stay, nor does an editor there that
+        // would take the bytes loaded into the cell later.
         grid.SetCells(grid.Col(), grid.Row(), "");
+        grid.SetEditorMode(false);
         return;
     }
     if (!side.IsOpen()) return;
@@ -158,6 +166,8 @@ void TFormMain::ClearSelection(TStringGrid& grid) {
 void TFormMain::ViewEnter(FileSide& side) {
     ClearSelection(side.Other->Grid);
     ClearSelection(StringGrid3);
+    // The flag told of the other view's cell until now.
+    NoteCurrentCell(side);
 }
 
 void TFormMain::ScrollBar1Enter(TObject*) {

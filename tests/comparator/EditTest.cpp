@@ -222,6 +222,36 @@ TEST_P(EditTest, TypingPastTheEndOfTheFileBeginsNoEdit) {
     }
 }
 
+// The views loaded anew under a current cell past the end: the flag follows the cell, so a key
+// release takes back no byte and an editor left on the empty cell does not take the new bytes.
+TEST_P(EditTest, TheEmptyCellFlagFollowsTheViewsLoadedUnderIt) {
+    a = b = RandomBytes(0x205, 6);
+    pathA = OpenBytes(GetParam(), a);
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({0x18}); });  // top 0x180: row 9 holds 0x200..0x204
+    ui.ClickCell(Grid(), 9, 9);
+    ui.Type(Grid(), "C");  // past the end: taken back
+    EXPECT_EQ(Grid().Cells(9, 9), "");
+    EXPECT_FALSE(Grid().EditorMode());
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({0x10}); });  // top 0x100: the cell holds 0x188
+    ui.Key(Grid(), VK_RETURN);  // opens the editor on the byte, an edit of its own
+    ui.Key(Grid(), VK_RETURN);
+    EXPECT_EQ(Grid().Cells(9, 9), Byte(0x188));
+    EXPECT_FALSE(form->CellEmpty);
+    EXPECT_EQ(Record(0), (EditRecord{0x188, std::uint8_t(a[0x188]), std::uint8_t(a[0x188])}));
+    ui.AnswerBox(IDNO);
+
+    // PgDn into a short last page leaves the current cell past the end without a selection.
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({0x10}); });
+    ui.ClickCell(Grid(), 14, 9);
+    ui.Key(Grid(), VK_NEXT);  // top 0x190: row 9 would be 0x210
+    ASSERT_EQ(Grid().Cells(0, 1), "00000190");
+    ASSERT_EQ(Grid().Cells(0, 9), "");
+    EXPECT_TRUE(form->CellEmpty);
+    ui.Type(Grid(), "7");
+    EXPECT_EQ(Grid().Cells(14, 9), "");
+    EXPECT_FALSE(Me().Modified);
+}
+
 // A Shift selection moves the current cell without a cell selection; typing there must not
 // change the record of the edit left behind.
 TEST_P(EditTest, TypingAfterTheCurrentCellWasMovedBeginsANewEdit) {

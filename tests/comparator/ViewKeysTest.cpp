@@ -103,10 +103,17 @@ TEST_F(ComparatorTest, KeysDoNothingWithoutAFileOrOnAnEmptyCell) {
     EXPECT_TRUE(ViewBlank(Side::A));
     EXPECT_EQ(form->ScrollBar1.Position(), 0);
 
-    OpenBytes(Side::A, RandomBytes(0x400, 4));
-    form->CellEmpty = true;  // the last cell clicked was empty
-    ui.Key(form->StringGrid1, VK_NEXT);
-    EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000000");
+    // On a cell past the end of the file the first PgUp moves only the current cell.
+    OpenBytes(Side::A, RandomBytes(0x405, 4));
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({0x38}); });
+    ASSERT_EQ(form->StringGrid1.Cells(0, 1), "00000380");
+    ui.ClickCell(form->StringGrid1, 7, 9);  // row 00000400, past its fifth byte
+    ASSERT_TRUE(form->CellEmpty);
+    ui.Key(form->StringGrid1, VK_PRIOR);
+    EXPECT_EQ(form->StringGrid1.Cells(0, 1), "00000380");
+    EXPECT_EQ(form->StringGrid1.Row(), 1);
+    ui.Key(form->StringGrid1, VK_PRIOR);  // now on a byte: the views move
+    EXPECT_EQ(form->StringGrid1.Cells(0, 1), "000002F0");
 }
 
 TEST_F(ComparatorTest, AKeyThatMovesNothingPutsTheBarBackOnTheViews) {
