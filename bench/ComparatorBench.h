@@ -42,10 +42,11 @@ inline long MaxRssKiB() {
     return u.ru_maxrss;
 }
 
+// A folder of its own under TMPDIR (or /tmp), removed with everything in it.
 struct Folder {
-    Folder() {
+    explicit Folder(const std::string& prefix = "comparator-bench") {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-bench-XXXXXX";
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
     }
@@ -124,11 +125,14 @@ inline void ReadThrough(const std::string& path) {
     std::fclose(f);
 }
 
-// The plain program: both files in 512 KiB pieces, one memcmp a piece.
+// The plain program: both files from `from` on in 512 KiB pieces, one memcmp a piece.
+// Returns the number of differing pieces.
 inline std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
-                          std::vector<std::uint8_t>& bb) {
+                                 std::vector<std::uint8_t>& bb, std::int64_t from = 0) {
     std::FILE* fa = std::fopen(a.c_str(), "rb");
     std::FILE* fb = std::fopen(b.c_str(), "rb");
+    fseeko(fa, from, SEEK_SET);
+    fseeko(fb, from, SEEK_SET);
     std::int64_t differingPieces = 0;
     for (;;) {
         const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);

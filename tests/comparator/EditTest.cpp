@@ -222,8 +222,8 @@ TEST_P(EditTest, TypingPastTheEndOfTheFileBeginsNoEdit) {
     }
 }
 
-// The views loaded anew under a current cell past the end: the flag follows the cell, so a key
-// release takes back no byte and an editor left on the empty cell does not take the new bytes.
+// Typing past the end leaves no editor open on the empty cell for bytes loaded there later,
+// and PgDn into a short last page sets the flag for the cell it leaves past the end.
 TEST_P(EditTest, TheEmptyCellFlagFollowsTheViewsLoadedUnderIt) {
     a = b = RandomBytes(0x205, 6);
     pathA = OpenBytes(GetParam(), a);
@@ -233,11 +233,10 @@ TEST_P(EditTest, TheEmptyCellFlagFollowsTheViewsLoadedUnderIt) {
     EXPECT_EQ(Grid().Cells(9, 9), "");
     EXPECT_FALSE(Grid().EditorMode());
     ui.Do([&] { form->ScrollBar1.UserDragThumb({0x10}); });  // top 0x100: the cell holds 0x188
-    ui.Key(Grid(), VK_RETURN);  // opens the editor on the byte, an edit of its own
-    ui.Key(Grid(), VK_RETURN);
-    EXPECT_EQ(Grid().Cells(9, 9), Byte(0x188));
+    ui.ClickCell(Grid(), 9, 9);
     EXPECT_FALSE(form->CellEmpty);
-    EXPECT_EQ(Record(0), (EditRecord{0x188, std::uint8_t(a[0x188]), std::uint8_t(a[0x188])}));
+    ui.Type(Grid(), "3");
+    EXPECT_EQ(Record(0), (EditRecord{0x188, std::uint8_t(a[0x188]), 3}));
     ui.AnswerBox(IDNO);
 
     // PgDn into a short last page leaves the current cell past the end without a selection.
