@@ -41,17 +41,13 @@ void Remove(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
-    const std::int64_t size = mib << 20;
-    if (size <= 0 || size > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
-        return 2;
-    }
+    const std::int64_t size = SizeArgument(argc, argv);
+    if (size == 0) return 2;
     Folder folder;
     const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
     const std::string copySaved = folder.path + "/saved.bin", copyCp = folder.path + "/cp.bin";
     const std::string reportSaved = folder.path + "/report.txt", reportCmp = folder.path + "/cmp.txt";
-    std::printf("saved outputs of a %lld MiB pair, 10%% differing (folder %s)\n", static_cast<long long>(mib),
+    std::printf("saved outputs of a %lld MiB pair, 10%% differing (folder %s)\n", static_cast<long long>(size >> 20),
                 folder.path.c_str());
     WriteFile(pathA, size, false, Kind::Equal);
     const std::int64_t differing = WriteFile(pathB, size, true, Kind::TenPercent);
