@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "comparator/Unit1.h"
+#include "ui/headless/Headless.h"
 
 namespace bench {
 
@@ -177,5 +178,26 @@ inline std::int64_t PlainCompareRange(const std::string& a, const std::string& b
     std::fclose(fb);
     return differingPieces;
 }
+
+// A temporary folder with a file A of `size` bytes, and the main window on the headless
+// backend with A opened.
+struct Bench {
+    Bench(const char* what, std::int64_t size) {
+        std::printf("%s of %lld MiB pairs (folder %s)\n", what, static_cast<long long>(size >> 20), folder.path.c_str());
+        WriteFile(pathA, size, false, Kind::Equal);
+        ui::Application->SetTitle("comparator");
+        form.Show();
+        headless.AnswerDialog(pathA);
+        headless.Click(form.SBopenA);
+    }
+    void OpenB() {
+        headless.AnswerDialog(pathB);
+        headless.Click(form.SBopenB);
+    }
+    Folder folder;
+    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
+    ui::headless::HeadlessBackend headless;
+    TFormMain form{nullptr};
+};
 
 }  // namespace bench

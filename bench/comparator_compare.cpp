@@ -72,17 +72,9 @@ int main(int argc, char** argv) {
     }
     const std::int64_t cmpCap = cmpFull ? size : std::min<std::int64_t>(size, 128 << 20);
 
-    Folder folder;
-    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
-    std::printf("comparison of %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
-    WriteFile(pathA, size, false, Kind::Equal);
-
-    ui::headless::HeadlessBackend headless;
-    ui::Application->SetTitle("comparator");
-    TFormMain form(nullptr);
-    form.Show();
-    headless.AnswerDialog(pathA);
-    headless.Click(form.SBopenA);
+    Bench bench("comparison", size);
+    const std::string &pathA = bench.pathA, &pathB = bench.pathB;
+    TFormMain& form = bench.form;
 
     std::vector<std::uint8_t> ba(PieceBufferSize), bb(PieceBufferSize);
     const long rssBefore = MaxRssKiB();
@@ -100,8 +92,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 5; ++run) {
             plain = std::min(plain, Seconds([&] { differingPieces = PlainCompare(pathA, pathB, ba, bb); }));
             comp = std::min(comp, Seconds([&] {
-                headless.AnswerDialog(pathB);
-                headless.Click(form.SBopenB);
+                bench.OpenB();
             }));
         }
         if ((differingPieces == 0) != (differing == 0)) {

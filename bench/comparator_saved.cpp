@@ -13,7 +13,6 @@
 // and the ratios are printed. Every target is removed (and the disk synced) before each run.
 // The files live in a temporary folder that is removed at the end.
 #include "bench/ComparatorBench.h"
-#include "ui/headless/Headless.h"
 
 using namespace bench;
 
@@ -43,25 +42,16 @@ void Remove(const std::string& path) {
 int main(int argc, char** argv) {
     const std::int64_t size = SizeArgument(argc, argv);
     if (size == 0) return 2;
-    Folder folder;
-    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
-    const std::string copySaved = folder.path + "/saved.bin", copyCp = folder.path + "/cp.bin";
-    const std::string reportSaved = folder.path + "/report.txt", reportCmp = folder.path + "/cmp.txt";
-    std::printf("saved outputs of a %lld MiB pair, 10%% differing (folder %s)\n", static_cast<long long>(size >> 20),
-                folder.path.c_str());
-    WriteFile(pathA, size, false, Kind::Equal);
+    Bench bench("saved outputs, 10% differing,", size);
+    const std::string pathA = bench.pathA, pathB = bench.pathB, folder = bench.folder.path;
+    const std::string copySaved = folder + "/saved.bin", copyCp = folder + "/cp.bin";
+    const std::string reportSaved = folder + "/report.txt", reportCmp = folder + "/cmp.txt";
     const std::int64_t differing = WriteFile(pathB, size, true, Kind::TenPercent);
     ReadThrough(pathA);
     ReadThrough(pathB);
-
-    ui::headless::HeadlessBackend headless;
-    ui::Application->SetTitle("comparator");
-    TFormMain form(nullptr);
-    form.Show();
-    for (auto [button, path] : {std::pair{&form.SBopenA, pathA}, std::pair{&form.SBopenB, pathB}}) {
-        headless.AnswerDialog(path);
-        headless.Click(*button);
-    }
+    bench.OpenB();
+    ui::headless::HeadlessBackend& headless = bench.headless;
+    TFormMain& form = bench.form;
     bool allRight = form.MismatchCount == differing;
     const long rssBefore = MaxRssKiB();
 

@@ -45,17 +45,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
         return 2;
     }
-    Folder folder;
-    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
-    std::printf("mismatch table on %lld MiB pairs (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());
-    WriteFile(pathA, size, false, Kind::Equal);
-
-    ui::headless::HeadlessBackend headless;
-    ui::Application->SetTitle("comparator");
-    TFormMain form(nullptr);
-    form.Show();
-    headless.AnswerDialog(pathA);
-    headless.Click(form.SBopenA);
+    Bench bench("mismatch table", size);
+    const std::string &pathA = bench.pathA, &pathB = bench.pathB;
+    ui::headless::HeadlessBackend& headless = bench.headless;
+    TFormMain& form = bench.form;
 
     std::vector<std::uint8_t> ba(PieceBufferSize), bb(PieceBufferSize);
     volatile std::int64_t sink = 0;
@@ -67,8 +60,7 @@ int main(int argc, char** argv) {
         WriteFile(pathB, size, true, kind);
         ReadThrough(pathA);
         ReadThrough(pathB);
-        headless.AnswerDialog(pathB);
-        headless.Click(form.SBopenB);
+        bench.OpenB();
         const std::int32_t last = form.CompareLength - 1;
         for (const bool up : {true, false}) {
             // The bytes the rescan compares, for the plain reader.
@@ -102,8 +94,7 @@ int main(int argc, char** argv) {
         WriteFile(pathB, size, true, Kind::TenPercent);
         ReadThrough(pathA);
         ReadThrough(pathB);
-        headless.AnswerDialog(pathB);
-        headless.Click(form.SBopenB);
+        bench.OpenB();
         ui::TScrollBar& bar = form.ScrollBar2;
         headless.Focus(bar);
         const std::int32_t max = bar.Max();

@@ -26,6 +26,24 @@ std::int32_t CellValue(const String& text) {
     return CellHex(text, v) ? v : 0;
 }
 
+// Where a walk puts the records it passes: the m-th at m mod Size.
+struct Ring {
+    MismatchRecord* Records;
+    std::int32_t Size;
+    std::int32_t At = 0;
+    void Push(const MismatchRecord& r) {
+        Records[At] = r;
+        if (++At == Size) At = 0;
+    }
+    void Skip(std::int32_t n) { At = (At + n) % Size; }
+    // Shows r unless it is stale; true when that makes the n-th record moved.
+    bool Show(const MismatchRecord& r, std::int32_t& moved, std::int32_t n) {
+        if (Stale(r)) return false;
+        Push(r);
+        return ++moved == n;
+    }
+};
+
 // Rows 1 .. count of the table from rows[0 .. count - 1].
 void WriteRows(TStringGrid& grid, const MismatchRecord* rows, int count) {
     for (int j = 1; j <= count; ++j) {
@@ -229,12 +247,7 @@ TFormMain::PageResult TFormMain::WalkUp(std::int32_t n, std::int64_t ahead) {
     const std::int32_t last = CompareLength - 1;
     const std::int32_t cap = WindowCapacity;
     if (n <= 0 || TableCursor < 0 || TableCursor > last) return result;
-    const std::int32_t ringSize = TableRows;
-    std::int32_t ringAt = 0;
-    auto push = [&](const MismatchRecord& r) {
-        walkRing_[std::size_t(ringAt)] = r;
-        if (++ringAt == ringSize) ringAt = 0;
-    };
+    Ring ring{walkRing_.data(), TableRows};
     // The lowest slot whose address is not below a (cap: none).
     auto lowestFrom = [&](std::int32_t a) {
         return std::int32_t(
@@ -251,9 +264,9 @@ TFormMain::PageResult TFormMain::WalkUp(std::int32_t n, std::int64_t ahead) {
             if (ahead >= 0 && n - result.Moved > cap && ahead - result.Moved > std::int64_t(cap) + 1 &&
                 ScanUp(TableCursor, ScanMode::Skim) == cap) {
                 const std::int32_t passed = cap - (skimStartDiffers_ ? 1 : 0);
-                const std::int32_t take = std::min(passed, ringSize);
-                ringAt = (ringAt + passed - take) % ringSize;
-                for (std::int32_t k = cap - take; k < cap; ++k) push(w[k]);
+                const std::int32_t take = std::min(passed, ring.Size);
+                ring.Skip(passed - take);
+                for (std::int32_t k = cap - take; k < cap; ++k) ring.Push(w[k]);
                 result.Moved += passed;
                 TableCursor = w[cap - 1].Address;
                 continue;
@@ -278,12 +291,12 @@ TFormMain::PageResult TFormMain::WalkUp(std::int32_t n, std::int64_t ahead) {
         if (bound - j <= want) {
             std::int32_t count = 0;
             for (std::int32_t k = j; k < bound; ++k) count += !Stale(w[k]);
-            const std::int32_t take = std::min(count, ringSize);
+            const std::int32_t take = std::min(count, ring.Size);
             std::int32_t from = bound;
             for (std::int32_t found = 0; found < take;) found += !Stale(w[--from]);
-            ringAt = (ringAt + count - take) % ringSize;
+            ring.Skip(count - take);
             for (std::int32_t k = from; k < bound; ++k)
-                if (!Stale(w[k])) push(w[k]);
+                if (!Stale(w[k])) ring.Push(w[k]);
             result.Moved += count;
             if (count == want) {
                 std::int32_t at = bound - 1;
@@ -292,15 +305,11 @@ TFormMain::PageResult TFormMain::WalkUp(std::int32_t n, std::int64_t ahead) {
                 return result;
             }
         } else {
-            for (; j < bound; ++j) {
-                const MismatchRecord& r = w[j];
-                if (Stale(r)) continue;
-                push(r);
-                if (++result.Moved == n) {
-                    TableCursor = r.Address;
+            for (; j < bound; ++j)
+                if (ring.Show(w[j], result.Moved, n)) {
+                    TableCursor = w[j].Address;
                     return result;
                 }
-            }
         }
         if (endAt < cap) {
             TableCursor = last;
@@ -316,12 +325,7 @@ TFormMain::PageResult TFormMain::WalkDown(std::int32_t n, std::int64_t ahead) {
     const MismatchRecord* w = MismatchWindow.get();
     const std::int32_t cap = WindowCapacity;
     if (n <= 0 || TableCursor < 0 || TableCursor > CompareLength - 1) return result;
-    const std::int32_t ringSize = TableRows;
-    std::int32_t ringAt = 0;
-    auto push = [&](const MismatchRecord& r) {
-        walkRing_[std::size_t(ringAt)] = r;
-        if (++ringAt == ringSize) ringAt = 0;
-    };
+    Ring ring{walkRing_.data(), TableRows};
     // The highest slot whose address is not above a (-1: none).
     auto highestTo = [&](std::int32_t a) {
         return std::int32_t(
@@ -338,9 +342,9 @@ TFormMain::PageResult TFormMain::WalkDown(std::int32_t n, std::int64_t ahead) {
             if (ahead >= 0 && n - result.Moved > cap && ahead - result.Moved > std::int64_t(cap) + 1 &&
                 ScanDown(TableCursor, ScanMode::Skim) == cap && w[0].Address != 0) {
                 const std::int32_t passed = cap - (skimStartDiffers_ ? 1 : 0);
-                const std::int32_t take = std::min(passed, ringSize);
-                ringAt = (ringAt + passed - take) % ringSize;
-                for (std::int32_t k = take - 1; k >= 0; --k) push(w[k]);
+                const std::int32_t take = std::min(passed, ring.Size);
+                ring.Skip(passed - take);
+                for (std::int32_t k = take - 1; k >= 0; --k) ring.Push(w[k]);
                 result.Moved += passed;
                 TableCursor = w[0].Address;
                 continue;
@@ -362,12 +366,12 @@ TFormMain::PageResult TFormMain::WalkDown(std::int32_t n, std::int64_t ahead) {
         if (j - bound + 1 <= want) {
             std::int32_t count = 0;
             for (std::int32_t k = bound; k <= j; ++k) count += !Stale(w[k]);
-            const std::int32_t take = std::min(count, ringSize);
+            const std::int32_t take = std::min(count, ring.Size);
             std::int32_t from = bound - 1;
             for (std::int32_t found = 0; found < take;) found += !Stale(w[++from]);
-            ringAt = (ringAt + count - take) % ringSize;
+            ring.Skip(count - take);
             for (std::int32_t k = from; k >= bound; --k)
-                if (!Stale(w[k])) push(w[k]);
+                if (!Stale(w[k])) ring.Push(w[k]);
             result.Moved += count;
             if (count == want) {
                 std::int32_t at = bound;
@@ -376,15 +380,11 @@ TFormMain::PageResult TFormMain::WalkDown(std::int32_t n, std::int64_t ahead) {
                 return result;
             }
         } else {
-            for (; j >= bound; --j) {
-                const MismatchRecord& r = w[j];
-                if (Stale(r)) continue;
-                push(r);
-                if (++result.Moved == n) {
-                    TableCursor = r.Address;
+            for (; j >= bound; --j)
+                if (ring.Show(w[j], result.Moved, n)) {
+                    TableCursor = w[j].Address;
                     return result;
                 }
-            }
         }
         if (startAt >= 0) {
             TableCursor = 0;
