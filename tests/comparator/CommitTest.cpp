@@ -272,18 +272,23 @@ TEST_P(CommitTest, AReadOnlyFileRefusesEveryCommit) {
 namespace {
 
 // A stream over a real file whose writes succeed only `writesLeft` times, then fail as a full
-// disk does.
+// disk does; its reads fail as a bad sector does when `readsFail`.
 struct FailingWrites {
     int fd = -1;
     off64_t pos = 0;
     int writesLeft = 0;
+    bool readsFail = false;
 };
 
-std::FILE* OpenFailingWrites(const std::string& path, int writesLeft) {
-    auto* f = new FailingWrites{::open(path.c_str(), O_RDWR), 0, writesLeft};
+std::FILE* OpenFailingWrites(const std::string& path, int writesLeft, bool readsFail = false) {
+    auto* f = new FailingWrites{::open(path.c_str(), O_RDWR), 0, writesLeft, readsFail};
     cookie_io_functions_t io{};
     io.read = [](void* c, char* buf, size_t n) -> ssize_t {
         auto* f = static_cast<FailingWrites*>(c);
+        if (f->readsFail) {
+            errno = EIO;
+            return -1;
+        }
         const ssize_t got = ::pread(f->fd, buf, n, f->pos);
         if (got > 0) f->pos += got;
         return got;
@@ -339,6 +344,21 @@ TEST_P(CommitTest, AFailingWriteIsShownAndTheViewCountAndTableTellWhatTheFileHol
     // Nothing left in the stream reaches the file later.
     std::fflush(Me().Stream);
     EXPECT_EQ(ReadFile(MyPath()), MyModel());
+}
+
+TEST_P(CommitTest, TheOtherFileUnreadableWritesNothing) {
+    OpenPlan(0x200, {0x10});
+    FileSide& other = *Me().Other;
+    std::fclose(other.Stream);
+    other.Stream = OpenFailingWrites(GetParam() == Side::A ? pathB : pathA, 0, true);
+    TypeByte(0x21, "AA");
+    Commit(IDYES);
+    EXPECT_EQ(ReadFile(MyPath()), MyModel());
+    ASSERT_EQ(ui.Boxes().size(), 2u);
+    EXPECT_EQ(ui.Boxes()[1].Text, "Ошибка чтения файла \"" + other.NameField.Text() + "\". " + SysErrorMessage(EIO) + ".");
+    EXPECT_EQ(Me().Grid.Cells(2, 3), IntToHex(std::uint8_t(MyModel()[0x21]), 2));
+    EXPECT_EQ(Me().PendingCount, 0);
+    EXPECT_EQ(form->Label2.Caption(), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, CommitTest, ::testing::Values(Side::A, Side::B),
