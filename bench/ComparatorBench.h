@@ -54,11 +54,10 @@ inline std::int64_t SizeArgument(int argc, char** argv) {
     return mib << 20;
 }
 
-// A folder of its own under TMPDIR (or /tmp), removed with everything in it.
 struct Folder {
-    explicit Folder(const std::string& prefix = "comparator-bench") {
+    Folder() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/comparator-bench-XXXXXX";
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
     }
@@ -137,14 +136,11 @@ inline void ReadThrough(const std::string& path) {
     std::fclose(f);
 }
 
-// The plain program: both files from `from` on in 512 KiB pieces, one memcmp a piece.
-// Returns the number of differing pieces.
+// The plain program: both files in 512 KiB pieces, one memcmp a piece.
 inline std::int64_t PlainCompare(const std::string& a, const std::string& b, std::vector<std::uint8_t>& ba,
-                                 std::vector<std::uint8_t>& bb, std::int64_t from = 0) {
+                          std::vector<std::uint8_t>& bb) {
     std::FILE* fa = std::fopen(a.c_str(), "rb");
     std::FILE* fb = std::fopen(b.c_str(), "rb");
-    fseeko(fa, from, SEEK_SET);
-    fseeko(fb, from, SEEK_SET);
     std::int64_t differingPieces = 0;
     for (;;) {
         const std::size_t na = std::fread(ba.data(), 1, ChunkSize, fa);

@@ -35,7 +35,7 @@
 namespace {
 
 using bench::Folder;
-using bench::PlainCompare;
+using bench::PlainCompareRange;
 using bench::ReadThrough;
 using bench::Seconds;
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [MiB (2..2047)]\n", argv[0]);
         return 2;
     }
-    Folder folder("comparator-commit");
+    Folder folder;
     const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
     std::printf("commit of %d edits on a %lld MiB pair (folder %s)\n", Edits, static_cast<long long>(mib),
                 folder.path.c_str());
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                         form.StringGrid3.Cells(0, 1).c_str(), headless.Boxes().size());
             allRight = false;
         }
-        plain = std::min(plain, Seconds([&] { differingPieces = PlainCompare(pathA, pathB, ba, bb, rescanFrom); }));
+        plain = std::min(plain, Seconds([&] { differingPieces = PlainCompareRange(pathA, pathB, rescanFrom, size - rescanFrom, ba, bb); }));
         rescan = std::min(rescan, Seconds([&] { form.RefillForward(rescanFrom); }));
     }
     std::printf("\n%9s %9s %9s | %14s %14s\n", "plain s", "rescan s", "commit s", "commit/rescan", "commit/plain");

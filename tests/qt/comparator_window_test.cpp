@@ -210,6 +210,50 @@ TEST_F(ComparatorWindowTest, GrabInvertsExactlyTheDifferingCells) {
             }
 }
 
+// Real keys typed over a byte of view A, the question "Сохранить изменения" answered Yes in
+// the real box when view B is clicked: the byte is in file A and the count follows.
+TEST_F(ComparatorWindowTest, TypedBytesReachTheFileThroughTheRealQuestion) {
+    std::string a = Pattern(0x100), b = a;
+    b[0x12] = char(0x5C);
+    const QString pathA = Write("a.bin", a);
+    Open(form->SBopenA, pathA);
+    Open(form->SBopenB, Write("b.bin", b));
+    ASSERT_EQ(form->Label2.Caption(), a[0x12] == char(0x5C) ? "0" : "1");
+
+    auto clickCell = [&](TStringGrid& g, int col, int row) {
+        const QRect r = CellRect(g, col, row);
+        QWidget* w = qt::WidgetOf(g);
+        Click(w, w->mapFrom(window, r.center()));
+        Pump();
+    };
+    auto key = [&](int k, const QString& text) {
+        QWidget* w = qt::WidgetOf(form->StringGrid1);
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    clickCell(form->StringGrid1, 3, 2);  // offset 0x12
+    key(Qt::Key_5, "5");
+    key(Qt::Key_C, "c");
+    key(Qt::Key_Tab, "\t");
+    EXPECT_EQ(form->StringGrid1.Cells(3, 2), "5C");
+    EXPECT_EQ(form->A.PendingCount, 1);
+
+    QStringList asked;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        asked << box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    clickCell(form->StringGrid2, 5, 5);
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("Сохранить изменения")});
+    std::ifstream in(pathA.toStdString(), std::ios::binary);
+    const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    a[0x12] = char(0x5C);
+    EXPECT_EQ(onDisk, a);
+    EXPECT_EQ(form->Label2.Caption(), "0");
+}
+
 // The mismatch table in the real window: keys page it, a click on its scroll bar's arrow
 // takes the focus before it scrolls, and a double click brings both real views to the
 // mismatch with its byte selected.
@@ -282,48 +326,4 @@ TEST_F(ComparatorWindowTest, TableKeysBarAndDoubleClickMoveTheRealViews) {
     EXPECT_EQ(form->TableScrollPos, rows + 1);
     EXPECT_EQ(form->StringGrid3.Cells(0, 1), IntToHex(0x40 * (rows + 1) + 5, 8));
     EXPECT_EQ(bar->value(), rows + 1);
-}
-
-// Real keys typed over a byte of view A, the question "Сохранить изменения" answered Yes in
-// the real box when view B is clicked: the byte is in file A and the count follows.
-TEST_F(ComparatorWindowTest, TypedBytesReachTheFileThroughTheRealQuestion) {
-    std::string a = Pattern(0x100), b = a;
-    b[0x12] = char(0x5C);
-    const QString pathA = Write("a.bin", a);
-    Open(form->SBopenA, pathA);
-    Open(form->SBopenB, Write("b.bin", b));
-    ASSERT_EQ(form->Label2.Caption(), a[0x12] == char(0x5C) ? "0" : "1");
-
-    auto clickCell = [&](TStringGrid& g, int col, int row) {
-        const QRect r = CellRect(g, col, row);
-        QWidget* w = qt::WidgetOf(g);
-        Click(w, w->mapFrom(window, r.center()));
-        Pump();
-    };
-    auto key = [&](int k, const QString& text) {
-        QWidget* w = qt::WidgetOf(form->StringGrid1);
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w, &release);
-    };
-    clickCell(form->StringGrid1, 3, 2);  // offset 0x12
-    key(Qt::Key_5, "5");
-    key(Qt::Key_C, "c");
-    key(Qt::Key_Tab, "\t");
-    EXPECT_EQ(form->StringGrid1.Cells(3, 2), "5C");
-    EXPECT_EQ(form->A.PendingCount, 1);
-
-    QStringList asked;
-    WhenModal<QMessageBox>([&](QMessageBox* box) {
-        asked << box->text();
-        box->button(QMessageBox::Yes)->click();
-    });
-    clickCell(form->StringGrid2, 5, 5);
-    EXPECT_EQ(asked, QStringList{QString::fromUtf8("Сохранить изменения")});
-    std::ifstream in(pathA.toStdString(), std::ios::binary);
-    const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    a[0x12] = char(0x5C);
-    EXPECT_EQ(onDisk, a);
-    EXPECT_EQ(form->Label2.Caption(), "0");
 }
