@@ -43,6 +43,17 @@ inline long MaxRssKiB() {
     return u.ru_maxrss;
 }
 
+// The size of a benchmark's files: the first argument in MiB, 1024 by default; 0 after a
+// usage message when it is out of range.
+inline std::int64_t SizeArgument(int argc, char** argv) {
+    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
+    if (mib <= 0 || (mib << 20) > MaxOpenSize) {
+        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
+        return 0;
+    }
+    return mib << 20;
+}
+
 // A folder "<prefix>-XXXXXX" under $TMPDIR (or /tmp), removed with everything in it.
 struct Folder {
     explicit Folder(const std::string& prefix = "comparator-bench") {

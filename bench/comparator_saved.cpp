@@ -18,6 +18,11 @@ using namespace bench;
 
 namespace {
 
+// Runs a shell command; its output goes where the command sends it.
+void System(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
 std::int64_t Lines(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return -1;
@@ -35,28 +40,18 @@ void Remove(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
-    const std::int64_t size = mib << 20;
-    if (size <= 0 || size > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
-        return 2;
-    }
-    Folder folder;
-    const std::string pathA = folder.path + "/a.bin", pathB = folder.path + "/b.bin";
-    const std::string copySaved = folder.path + "/saved.bin", copyCp = folder.path + "/cp.bin";
-    const std::string reportSaved = folder.path + "/report.txt", reportCmp = folder.path + "/cmp.txt";
-    std::printf("saved outputs of a %lld MiB pair, 10%% differing (folder %s)\n", static_cast<long long>(mib),
-                folder.path.c_str());
-    WriteFile(pathA, size, false, Kind::Equal);
+    const std::int64_t size = SizeArgument(argc, argv);
+    if (size == 0) return 2;
+    Bench bench("saved outputs, 10% differing,", size);
+    const std::string pathA = bench.pathA, pathB = bench.pathB, folder = bench.folder.path;
+    const std::string copySaved = folder + "/saved.bin", copyCp = folder + "/cp.bin";
+    const std::string reportSaved = folder + "/report.txt", reportCmp = folder + "/cmp.txt";
     const std::int64_t differing = WriteFile(pathB, size, true, Kind::TenPercent);
     ReadThrough(pathA);
     ReadThrough(pathB);
-
-    ComparatorWindow window;
-    ui::headless::HeadlessBackend& headless = window.headless;
-    TFormMain& form = *window.form;
-    window.Open(form.SBopenA, pathA);
-    window.Open(form.SBopenB, pathB);
+    bench.OpenB();
+    ui::headless::HeadlessBackend& headless = bench.headless;
+    TFormMain& form = bench.form;
     bool allRight = form.MismatchCount == differing;
     const long rssBefore = MaxRssKiB();
 

@@ -259,7 +259,7 @@ bool TFormMain::ScanDifferencesIntoReport(std::FILE* report) {
             for (; mask; mask &= mask - 1) {
                 const std::int32_t i = start + std::countr_zero(mask);
                 WriteRecordLine(report, static_cast<std::int32_t>(base + i), a[i], b[i]);
-                if (++listed >= ReportRecordLimit) return false;
+                if (++listed == ReportRecordLimit) return false;
             }
             return true;
         });

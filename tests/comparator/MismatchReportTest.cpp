@@ -112,8 +112,8 @@ TEST_P(ReportTest, RightAfterTheComparisonListsTheFirstDifferences) {
 
 TEST_P(ReportTest, AfterPagingPastTheFirstWindowStillListsFromOffsetZero) {
     OpenNamedPair(PairLength, GetParam());
-    // Paging to the end of the table: beyond the window's first run the walk rescans it.
-    ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
+    // The table dragged to its end: beyond the window's first run the walk rescans it.
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount - form->TableRows}); });
     if (GetParam() >= 100000) {
         ASSERT_NE(form->MismatchWindow[0].Address, 0);
         EXPECT_FALSE(form->WindowListsFirstDifferences());
@@ -129,7 +129,7 @@ TEST_P(ReportTest, AfterACommitListsTheRealDifferencesWithoutStaleRecords) {
     EXPECT_FALSE(form->WindowListsFirstDifferences());  // the files are read again
     EXPECT_EQ(Report(), Expected());
     // And once the table was paged on, too.
-    ui.Do([&] { form->PageTableForward(form->MismatchCount / 2); });
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount / 2}); });
     TypeEqualByteIntoB(form->MismatchWindow[1].Address);
     EXPECT_EQ(Report(), Expected());
     EXPECT_TRUE(ui.Boxes().empty());
@@ -173,7 +173,7 @@ TEST_F(ReportTest, CancelledReportWritesNothing) {
 
 TEST_F(ReportTest, ReadFailureOfTheScanLeavesNoReport) {
     OpenNamedPair(PairLength, 100000);
-    ui.Do([&] { form->PageTableForward(form->MismatchCount - form->TableRows); });
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount - form->TableRows}); });
     ASSERT_FALSE(form->WindowListsFirstDifferences());
     // Another program cuts file B short.
     ASSERT_EQ(::truncate(pathB.c_str(), ChunkSize + 5), 0);
