@@ -122,6 +122,7 @@ TEST_F(ComparatorTest, KeysDoNothingWithoutAFileOrOnAnEmptyCell) {
 TEST_F(ComparatorTest, MoveKeysWaitForAnOpenEditAndCommitBeforeTheyMove) {
     for (const Side s : {Side::A, Side::B}) {
         SCOPED_TRACE(SideName(s));
+        ui.ClearRecords();
         Start(480);
         OpenBytes(Side::A, RandomBytes(0x400, 4));
         OpenBytes(Side::B, RandomBytes(0x400, 5));
