@@ -36,15 +36,6 @@ namespace {
 
 using namespace bench;
 
-// Runs a shell command and returns the number its output starts with.
-std::int64_t Run(const std::string& command) {
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) throw std::runtime_error("cannot run " + command);
-    long long value = -1;
-    if (std::fscanf(p, "%lld", &value) != 1) value = -1;
-    pclose(p);
-    return value;
-}
 
 const char* Name(Kind k) {
     switch (k) {

@@ -263,7 +263,9 @@ void TStringGrid::SetEditorMode(bool open) {
     else if (editorOpen_) CloseEditor();
 }
 
-// clearText: the editor opens for a typed character, which replaces the whole text.
+// clearText: the editor opens with its whole text selected (for a typed character or a click
+// on the current cell), so the next character typed replaces it; Enter and F2 open it with the
+// caret after the text.
 void TStringGrid::OpenEditor(bool clearText) {
     const int col = current_.X, row = current_.Y;
     if (editorOpen_ || !(Options & goEditing)) return;
@@ -441,7 +443,7 @@ void TStringGrid::UserMouseDown(int col, int row, TShiftState shift, TMouseButto
         } else if (dataCell) {
             if (editorOpen_) CloseEditor();
             if (col == current_.X && row == current_.Y) {
-                OpenEditor(false);
+                OpenEditor(true);
                 if (auto h = OnClick) h(this);
             } else {
                 MoveCurrent(col, row, (shift & ssShift) != 0);

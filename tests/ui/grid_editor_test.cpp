@@ -184,6 +184,18 @@ TEST_F(GridEditor, ClicksCloseTheEditorThenMoveOrReopen) {
     EXPECT_FALSE(grid.EditorMode());
 }
 
+// A click on the current cell opens the editor with its text selected: what is typed next
+// replaces a full two-character text instead of running off the end of the mask.
+TEST_F(GridEditor, ClickOnTheCurrentCellThenTypingReplacesTheText) {
+    LogEditorEvents();
+    grid.UserClickCell(1, 1);
+    ASSERT_TRUE(grid.EditorMode());
+    events.clear();
+    grid.UserType("AB");
+    EXPECT_EQ(events, (Events{"set 1,1=A", "set 1,1=AB"}));
+    EXPECT_EQ(grid.Cells(1, 1), "AB");
+}
+
 TEST_F(GridEditor, KeyPressHandlerRunsFirstAndMayTakeTheCharacter) {
     LogEditorEvents();
     grid.OnKeyPress = [&](TObject*, char& k) {
