@@ -85,6 +85,24 @@ private:
     std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
 };
 
+// Writes `size` bytes of the Stream sequence; `mark` may change each 1 MiB piece (its bytes
+// at file offsets at .. at + n - 1) before it is written.
+inline void WriteMarked(const std::string& path, std::int64_t size,
+                        const std::function<void(std::uint8_t* piece, std::int64_t at, std::size_t n)>& mark) {
+    constexpr std::size_t Piece = 1 << 20;
+    std::vector<std::uint8_t> buf(Piece);
+    Stream bytes;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    for (std::int64_t at = 0; at < size; at += Piece) {
+        const std::size_t n = std::size_t(std::min<std::int64_t>(Piece, size - at));
+        bytes.Fill(buf.data(), Piece);
+        mark(buf.data(), at, n);
+        if (std::fwrite(buf.data(), 1, n, f) != n) throw std::runtime_error("write failed: " + path);
+    }
+    std::fclose(f);
+}
+
 enum class Kind { Equal, Every4K, TenPercent, All };
 
 // Writes A (when b is false) or B of the kind; returns the number of differing bytes.

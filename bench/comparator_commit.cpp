@@ -44,30 +44,15 @@ constexpr std::int64_t FirstEdit = 0x10;  // offsets 0x10 .. 0x74: view rows 2 t
 
 // Writes A (pseudo-random) or B (A but for the 101 bytes at the start and 16 near the end).
 void WriteFile(const std::string& path, std::int64_t size, bool b) {
-    constexpr std::size_t Piece = 1 << 20;
-    std::vector<std::uint8_t> buf(Piece);
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    for (std::int64_t at = 0; at < size; at += Piece) {
-        const std::size_t n = std::size_t(std::min<std::int64_t>(Piece, size - at));
-        for (std::size_t i = 0; i < Piece; i += 8) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            std::memcpy(buf.data() + i, &state, 8);
+    bench::WriteMarked(path, size, [&](std::uint8_t* buf, std::int64_t at, std::size_t n) {
+        if (!b) return;
+        for (std::int64_t o = FirstEdit; o < FirstEdit + Edits; ++o)
+            if (o >= at && o < at + std::int64_t(n)) buf[std::size_t(o - at)] ^= 0x5A;
+        for (int k = 1; k <= 16; ++k) {
+            const std::int64_t o = size - 4096 * k;
+            if (o >= at && o < at + std::int64_t(n)) buf[std::size_t(o - at)] ^= 0xA5;
         }
-        if (b) {
-            for (std::int64_t o = FirstEdit; o < FirstEdit + Edits; ++o)
-                if (o >= at && o < at + std::int64_t(n)) buf[std::size_t(o - at)] ^= 0x5A;
-            for (int k = 1; k <= 16; ++k) {
-                const std::int64_t o = size - 4096 * k;
-                if (o >= at && o < at + std::int64_t(n)) buf[std::size_t(o - at)] ^= 0xA5;
-            }
-        }
-        if (std::fwrite(buf.data(), 1, n, f) != n) throw std::runtime_error("write failed: " + path);
-    }
-    std::fclose(f);
+    });
 }
 
 }  // namespace

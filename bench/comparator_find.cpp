@@ -46,23 +46,9 @@ const std::uint8_t Sequence[8] = {0x5A, 0xA5, 0x3C, 0xC3, 0x96, 0x69, 0x0F, 0xF1
 const char* const SequenceText = "5AA53CC396690FF1";
 
 void WriteFile(const std::string& path, std::int64_t size) {
-    constexpr std::size_t Piece = 1 << 20;
-    std::vector<std::uint8_t> buf(Piece);
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    for (std::int64_t at = 0; at < size; at += Piece) {
-        const std::size_t n = std::size_t(std::min<std::int64_t>(Piece, size - at));
-        for (std::size_t i = 0; i < Piece; i += 8) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            std::memcpy(buf.data() + i, &state, 8);
-        }
-        if (at + std::int64_t(n) == size) std::memcpy(buf.data() + n - 8, Sequence, 8);
-        if (std::fwrite(buf.data(), 1, n, f) != n) throw std::runtime_error("write failed: " + path);
-    }
-    std::fclose(f);
+    bench::WriteMarked(path, size, [&](std::uint8_t* buf, std::int64_t at, std::size_t n) {
+        if (at + std::int64_t(n) == size) std::memcpy(buf + n - 8, Sequence, 8);
+    });
 }
 
 // The plain program: 512 KiB pieces, memmem over each, the last 7 bytes of a piece put in
