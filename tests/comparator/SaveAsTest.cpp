@@ -5,18 +5,16 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "tests/support/ForkedChild.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/comparator_fixture.h"
 #include "ui/SysUtils.h"
@@ -339,20 +337,12 @@ TEST_P(SavedFilesTest, TargetThatIsReadOnlyOrNotARegularFileIsRefused) {
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     const std::string waiting = dir / "waiting.fifo", idle = dir / "idle.fifo", folder = dir / "folder",
                       toFifo = dir / "to-fifo", socketPath = dir / "socket";
-    ASSERT_EQ(::mkfifo(waiting.c_str(), 0666), 0);
+    const std::string held(100, 'f');
+    test_support::WaitingFifo fifo(waiting, held, 0666);  // writing into it would not block
     ASSERT_EQ(::mkfifo(idle.c_str(), 0666), 0);
     ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(::symlink(idle.c_str(), toFifo.c_str()), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // Bytes wait in one FIFO, held open here: writing into it would not block.
-    const int holder = ::open(waiting.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(holder, 0);
-    const std::string held(100, 'f');
-    ASSERT_EQ(::write(holder, held.data(), held.size()), ssize_t(held.size()));
+    test_support::BoundSocket socket(socketPath);
     const auto before = Listing(dir.Path());
 
     auto refuseAll = [&] {
@@ -367,15 +357,10 @@ TEST_P(SavedFilesTest, TargetThatIsReadOnlyOrNotARegularFileIsRefused) {
         EXPECT_EQ(ReadFile(locked), "read only");
         EXPECT_EQ(Listing(dir.Path()), before);
         EXPECT_TRUE(std::filesystem::is_empty(folder));
-        // The FIFO holds what it held, nothing more.
-        std::string inside(held.size() + 1, '\0');
-        EXPECT_EQ(::read(holder, inside.data(), inside.size()), ssize_t(held.size()));
-        ASSERT_EQ(::write(holder, held.data(), held.size()), ssize_t(held.size()));
+        EXPECT_EQ(fifo.Waiting(), held);  // what it held, nothing more
     };
     refuseAll();
     test_support::RunUnprivileged(refuseAll, dir.Path());
-    ::close(holder);
-    ::close(sock);
 }
 
 // A replaced target keeps its permission bits, and its owner and group where the process

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
 #include <csignal>
-#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +14,7 @@
 #include <random>
 
 #include "tests/support/ForkedChild.h"
+#include "tests/support/SpecialFiles.h"
 #include "ui/Files.h"
 
 using namespace ui;
@@ -146,19 +144,11 @@ TEST_F(CoreFiles, StreamOpenFailuresNameTheFullPathAndCause) {
 TEST_F(CoreFiles, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
     const String waiting = dir + "/waiting.fifo", idle = dir + "/idle.fifo", folder = dir + "/folder",
                  socketPath = dir + "/socket";
-    ASSERT_EQ(::mkfifo(waiting.c_str(), 0644), 0);
+    const String held(100, 'f');
+    test_support::WaitingFifo fifo(waiting, held);  // reading it would not block
     ASSERT_EQ(::mkfifo(idle.c_str(), 0644), 0);
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    // Bytes wait in one FIFO, held open here: reading them would not block.
-    const int holder = ::open(waiting.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(holder, 0);
-    const String held(100, 'f');
-    ASSERT_EQ(::write(holder, held.data(), held.size()), ssize_t(held.size()));
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    test_support::BoundSocket socket(socketPath);
 
     const String notRegular = "Not a regular file", isFolder = "Is a directory";
     // The stream's cause, and Reset's code: "File access denied", or the system's own error
@@ -194,10 +184,7 @@ TEST_F(CoreFiles, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
         EXPECT_EQ(IoCode([&] { f.Reset(); }), c.code);
         EXPECT_FALSE(f.IsOpen());
     }
-    String left(held.size() + 1, '\0');
-    EXPECT_EQ(::read(holder, left.data(), left.size()), ssize_t(held.size()));
-    ::close(holder);
-    ::close(sock);
+    EXPECT_EQ(fifo.Waiting(), held);
     for (const String& name : {waiting, idle, socketPath}) ::unlink(name.c_str());
     ::rmdir(folder.c_str());
 }
