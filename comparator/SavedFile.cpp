@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <random>
 #include <vector>
+
+#include "ui/SysUtils.h"
 
 namespace {
 
@@ -48,30 +51,89 @@ bool IsSameFile(const std::string& path, int fd) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+namespace {
+
+// What stands at an output's target.
+enum class TargetState {
+    Absent,       // nothing yet: the output gets the name
+    Replaceable,  // a regular file this process may write: the output replaces it
+    Refused,      // anything else
+};
+
+// Examines the target; for a file there, `st` is its status.
+TargetState Examine(const std::string& target, struct stat& st) {
+    if (stat(target.c_str(), &st) != 0) return errno == ENOENT ? TargetState::Absent : TargetState::Refused;
+    if (!S_ISREG(st.st_mode)) return TargetState::Refused;
+    // The rule that opens file "A" or "B" read-only: a file without any write bit stays
+    // unwritten also when root could write it.
+    const int attr = ui::FileGetAttr(target);
+    if (attr == -1 || (attr & ui::faReadOnly) != 0) return TargetState::Refused;
+    return TargetState::Replaceable;
+}
+
+// A hidden name beside the target, short enough, ending in the six characters given.
+std::string HiddenName(const std::string& target, const std::string& ending) {
+    return FolderOf(target) + "/." + NameOf(target).substr(0, 200) + "." + ending;
+}
+
+std::string RandomEnding() {
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string ending(6, 'x');
+    for (char& c : ending) c = Letters[random() % (sizeof Letters - 1)];
+    return ending;
+}
+
+// Gives the unnamed file open on fd the name; false with errno (EEXIST: the name is taken).
+bool LinkUnnamed(int fd, const std::string& name) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    // Without /proc: the descriptor itself, which the system allows to some processes only.
+    const int e = errno;
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) errno = e;
+    return false;
+}
+
+// The replaced file's owner and group go to its replacement where this process may give
+// them (root: both; another user: a group of their own), then its permission bits again,
+// which a change of owner may have cut.
+void TakeOwnership(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, uid_t(-1), old.st_gid);
+    (void)fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
 bool ReplacementFile::Open(const std::string& target) {
     Abandon();
-    mode_t mode = 0;
     struct stat st {};
-    if (stat(target.c_str(), &st) == 0) {
-        // Only what could be opened for writing in place may be replaced.
-        if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) return false;
-        mode = st.st_mode & 07777;
-    } else if (errno == ENOENT) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    } else {
-        return false;
+    mode_t mode = 0;
+    switch (Examine(target, st)) {
+        case TargetState::Refused: return false;
+        case TargetState::Replaceable: mode = st.st_mode & 07777; break;
+        case TargetState::Absent: {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+            break;
+        }
     }
-    // A short enough temporary name beside the target, hidden, unique.
-    std::string name = NameOf(target).substr(0, 200);
-    temp_ = FolderOf(target) + "/." + name + ".XXXXXX";
-    fd_ = mkstemp(temp_.data());
+    // Unnamed, the file vanishes with the process whatever ends it, until it is complete and
+    // linked. File systems without unnamed files get a hidden, unique name beside the target.
+    fd_ = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        temp_.clear();
-        return false;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        temp_ = HiddenName(target, "XXXXXX");
+        fd_ = mkstemp(temp_.data());
+        if (fd_ < 0) {
+            temp_.clear();
+            return false;
+        }
     }
     (void)fchmod(fd_, mode);
     stream_ = fdopen(fd_, "w+b");
@@ -86,13 +148,48 @@ bool ReplacementFile::Open(const std::string& target) {
 bool ReplacementFile::Commit() {
     if (!stream_) return false;
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    ok = std::fclose(stream_) == 0 && ok;
+    // The file stays open on a descriptor of its own: an unnamed one is linked through it.
+    const int fd = dup(fd_);
+    ok = std::fclose(stream_) == 0 && ok && fd >= 0;
     stream_ = nullptr;
     fd_ = -1;
-    ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temp_.c_str());
+    ok = ok && PutInPlace(fd);
+    if (fd >= 0) close(fd);
+    if (!ok && !temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
     return ok;
+}
+
+// The target is at every moment the old file or the complete new one: a new name is linked
+// at once (never over a file that appeared meanwhile), a file in place is replaced by a
+// rename from a hidden name.
+bool ReplacementFile::PutInPlace(int fd) {
+    struct stat st {};
+    TargetState state = Examine(target_, st);
+    if (state == TargetState::Refused) return false;
+    if (!temp_.empty()) {
+        if (state == TargetState::Replaceable) TakeOwnership(fd, st);
+        return std::rename(temp_.c_str(), target_.c_str()) == 0;
+    }
+    if (state == TargetState::Absent) {
+        if (LinkUnnamed(fd, target_)) return true;
+        if (errno != EEXIST) return false;
+        state = Examine(target_, st);
+        if (state != TargetState::Replaceable) return false;
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string hidden = HiddenName(target_, RandomEnding());
+        if (!LinkUnnamed(fd, hidden)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        // Linked while it still belongs to this process, which may always link its own file.
+        TakeOwnership(fd, st);
+        if (std::rename(hidden.c_str(), target_.c_str()) == 0) return true;
+        unlink(hidden.c_str());
+        return false;
+    }
+    return false;
 }
 
 void ReplacementFile::Abandon() {

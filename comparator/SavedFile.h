@@ -1,6 +1,7 @@
-// Writing the comparator's output files safely: a file is written beside its target under a
-// temporary name and put in the target's place only once it is complete, so a failed save
-// leaves an existing target as it was and no partial file behind.
+// Writing the comparator's output files safely: a file is written beside its target, unnamed
+// where the file system allows it (else under a hidden temporary name), and put in the
+// target's place only once it is complete, so a failed or killed save leaves an existing
+// target as it was and no partial file behind.
 #pragma once
 
 #include <cstdint>
@@ -29,21 +30,27 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Creates the temporary file in the folder of `target` (a path without links, see
-    // FollowLinks). Refuses a target that exists and is not a regular file the user may
-    // write. False when nothing could be created.
+    // Creates the file for `target` (a path without links, see FollowLinks) in its folder.
+    // Refuses a target that exists and is not a regular file, or that counts as read-only
+    // as files "A" and "B" do (no write permission bit at all, whoever runs the program, or
+    // none this process may use). The file takes a replaced target's permission bits at
+    // once. False when nothing could be created.
     bool Open(const std::string& target);
     std::FILE* Stream() const { return stream_; }
     int Descriptor() const { return fd_; }
 
-    // Writes out, closes and puts the file in the target's place. False when any of it
-    // failed; the temporary file is gone then and the target unchanged.
+    // Writes out, closes and puts the file in the target's place; a replaced target's
+    // owner and group go to it where the process may give them. False when any of it
+    // failed; the file is gone then and the target unchanged.
     bool Commit();
-    // Closes and removes the temporary file.
+    // Closes and removes the file.
     void Abandon();
 
 private:
-    std::string target_, temp_;
+    bool PutInPlace(int fd);
+
+    std::string target_;
+    std::string temp_;  // the name of a named temporary file; empty for an unnamed one
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
 };

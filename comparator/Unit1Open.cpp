@@ -1,13 +1,32 @@
 // TFormMain: opening files "A" and "B", filling a view from a top address, and the
 // whole-file comparison.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "comparator/PieceCompare.h"
 #include "comparator/Unit1.h"
+#include "ui/Files.h"
 
 using namespace ui;
+
+namespace {
+
+// Opens the name as a stream in the mode ("rb" or "r+b") when it is a regular file; null
+// otherwise. A FIFO, socket, device or folder is refused at once: nothing waits for a FIFO's
+// writer or reads what it holds.
+std::FILE* OpenStream(const String& name, const char* mode) {
+    const int fd = OpenRegularFile(name, std::strchr(mode, '+') ? O_RDWR : O_RDONLY);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (!stream) ::close(fd);
+    return stream;
+}
+
+}  // namespace
 
 void TFormMain::SBopenAClick(TObject*) { OpenSide(A); }
 void TFormMain::SBopenBClick(TObject*) { OpenSide(B); }
@@ -33,7 +52,7 @@ void TFormMain::OpenSide(FileSide& side) {
     side.Attributes = FileGetAttr(DialogFileName);
     // Unreadable attributes (-1) have bit 0 set too: such a name is tried read-only.
     const char* mode = (side.Attributes & faReadOnly) ? "rb" : "r+b";
-    side.Stream = std::fopen(DialogFileName.c_str(), mode);
+    side.Stream = OpenStream(DialogFileName, mode);
     if (!side.Stream) {
         side.NameField.SetText("");
         ShowMessage("Ошибка открытия файла");

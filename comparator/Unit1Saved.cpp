@@ -1,7 +1,8 @@
 // TFormMain: save-as copies, saved fragments and the mismatch report.
 //
-// Every output is written beside its target under a temporary name and renamed over it only
-// when it is complete (ReplacementFile); files "A" and "B" themselves are never a target.
+// Every output is written into a file of its own beside its target and put in the target's
+// place only when it is complete (ReplacementFile); files "A" and "B" themselves are never a
+// target.
 #include <unistd.h>
 
 #include <algorithm>

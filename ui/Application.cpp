@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <new>
 
 namespace ui {
@@ -172,7 +173,11 @@ String ReadExeName() {
 
 TApplication::TApplication() : ExeName(ReadExeName()) {}
 
-void TApplication::Initialize() {}
+void TApplication::Initialize() {
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG, which the program
+    // reports like any failed write, instead of ending the process mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 String TApplication::Title() const {
     if (titleSet_) return title_;

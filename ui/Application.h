@@ -89,6 +89,8 @@ public:
     TApplication();
     const char* ClassName() const override { return "TApplication"; }
 
+    // Start-up of the process: writes past the file-size limit fail instead of raising
+    // SIGXFSZ.
     void Initialize();
     // Title: task-bar entry and caption of plain messages and error boxes. Until it is
     // set, it is the executable's file name without folder and without everything from its

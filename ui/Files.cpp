@@ -34,7 +34,26 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+// The cause given for a name that is a FIFO, socket or device.
+constexpr const char* kNotRegularFile = "Not a regular file";
+
 }  // namespace
+
+int OpenRegularFile(const String& name, int flags, unsigned mode) {
+    int fd;
+    do fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    int e = 0;
+    if (::fstat(fd, &st) != 0) e = errno;
+    else if (!S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    else if (const int fl = ::fcntl(fd, F_GETFL); fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) return fd;
+    else e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+}
 
 // --- TFileStream ----------------------------------------------------------------------
 
@@ -52,9 +71,8 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) {
     if (access != fmOpenRead && HasReadOnlyAttribute(fileName)) fail(SysErrorMessage(EACCES));
     int flags = access == fmOpenWrite ? O_WRONLY : (access == fmOpenReadWrite ? O_RDWR : O_RDONLY);
     if (create) flags = O_RDWR | O_CREAT;  // emptied once the lock is held
-    do fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) fail(SysErrorMessage(errno));
+    fd_ = OpenRegularFile(fileName, flags, 0666);
+    if (fd_ < 0) fail(errno != 0 ? SysErrorMessage(errno) : String(kNotRegularFile));
     if (!LockFile(fd_, exclusive)) fail(errno == EWOULDBLOCK ? String(kSharingViolation) : SysErrorMessage(errno));
     if (create && ::ftruncate(fd_, 0) != 0) fail(SysErrorMessage(errno));
     readAhead_ = exclusive;
@@ -208,9 +226,9 @@ void TByteFile::Reset() {
     CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
-    do fd_ = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw EInOutError(CodeOfErrno(errno));
+    fd_ = OpenRegularFile(name_, O_RDWR);
+    // A FIFO, socket or device is no file of records: access denied, as for a folder.
+    if (fd_ < 0) throw EInOutError(errno != 0 ? CodeOfErrno(errno) : 5);
     if (!LockFile(fd_, false)) {
         const int e = errno;
         CloseFd(fd_);

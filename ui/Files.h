@@ -14,10 +14,18 @@ constexpr unsigned fmShareCompat = 0x0000, fmShareExclusive = 0x0010, fmShareDen
                    fmShareDenyNone = 0x0040;
 constexpr unsigned fmCreate = 0xFFFF;
 
+// Opens a name that must be a regular file, with open(2)'s flags and mode (O_CLOEXEC
+// added). It is opened without waiting, so that a FIFO without a writer blocks neither the
+// open nor, being refused, a read; the descriptor returned blocks as usual. -1 with errno
+// otherwise: the system's cause, EISDIR for a folder, 0 for anything else that is not a
+// regular file (a FIFO, socket or device).
+int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
+
 // A file stream. Sharing is enforced between all handles of this process and of others
 // that lock likewise: fmShareExclusive takes the file for itself (no other handle may be
 // open, and none may open while it is); other modes share. A file with the read-only
-// attribute cannot be opened for writing, whoever runs the program.
+// attribute cannot be opened for writing, whoever runs the program. A name that is not a
+// regular file (a FIFO, socket, device or folder) is refused without waiting for it.
 // Failing to open raises EFOpenError "Cannot open file "<full path>". <cause>"
 // (fmCreate: EFCreateError "Cannot create file "<full path>". <cause>").
 // An exclusive handle reads ahead ReadAheadBytes at a time, so small reads cost no system
@@ -54,6 +62,8 @@ private:
 // (open an existing file for reading and writing, shared), Rewrite (create or empty it),
 // Eof, Read and Write of one byte, Seek to a record, CloseFile. Every operation checks
 // its result and fails with EInOutError (codes in SysUtils.h); a failure closes the file.
+// Reset refuses a name that is not a regular file (a FIFO, socket, device or folder) with
+// code 5, without waiting for it.
 // A file that is open is closed by the destructor.
 // Bytes go through one buffer of BufferBytes: reads fetch that many ahead, writes collect
 // and go out when the buffer is full, when a read or Seek follows, before any error is

@@ -3,6 +3,7 @@
 // it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/ForkedChild.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/comparator_fixture.h"
 #include "ui/SysUtils.h"
@@ -67,6 +70,34 @@ protected:
     void SaveFragment(const std::string& target) {
         ui.AnswerDialog(target);
         ui.Click(FragmentButton());
+    }
+    // The three outputs, each written by its command to the target (the fragment: rows 0 to
+    // 0x70 of the side, selected first).
+    enum class Output { Copy, Fragment, Report };
+    static constexpr Output Outputs[] = {Output::Copy, Output::Fragment, Output::Report};
+    static const char* OutputName(Output o) {
+        return o == Output::Copy ? "save-as copy" : o == Output::Fragment ? "fragment" : "report";
+    }
+    void WriteOutput(Output o, const std::string& target) {
+        switch (o) {
+            case Output::Copy: SaveAs(target); break;
+            case Output::Fragment:
+                SelectRows(0, 0x70);
+                SaveFragment(target);
+                break;
+            case Output::Report:
+                ui.AnswerDialog(target);
+                ui.Click(form->SBsaveNesov);
+                break;
+        }
+    }
+    // Both sides opened, 0x1000 bytes each, differing almost everywhere; returns the bytes of
+    // the side tested.
+    std::string OpenDifferentPair() {
+        const std::string mine = RandomBytes(0x1000, 30);
+        OpenBytes(MySide(), mine);
+        OpenBytes(OtherSide(), RandomBytes(0x1000, 31));
+        return mine;
     }
     // Types the text into the cell of the side's view (the cell editor stays open).
     void TypeAt(int col, int row, const std::string& text) {
@@ -295,6 +326,106 @@ TEST_P(SavedFilesTest, TargetInAMissingFolderCannotBeOpened) {
     OpenBytes(MySide(), RandomBytes(0x100, 13));
     SaveAs(dir / "no-such-folder/copy.bin");
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка открытия файла"}));
+}
+
+// A target without any write bit is refused as such a file opened as A or B is read-only,
+// also for root, and so is anything that is not a regular file (a FIFO, also through a link,
+// a folder, a socket): nothing waits for the FIFO or is written into it, nothing is replaced.
+TEST_P(SavedFilesTest, TargetThatIsReadOnlyOrNotARegularFileIsRefused) {
+    OpenDifferentPair();
+    const std::string locked = dir.Write("locked.bin", "read only");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const std::string waiting = dir / "waiting.fifo", idle = dir / "idle.fifo", folder = dir / "folder",
+                      toFifo = dir / "to-fifo", socketPath = dir / "socket";
+    const std::string held(100, 'f');
+    test_support::WaitingFifo fifo(waiting, held, 0666);  // writing into it would not block
+    ASSERT_EQ(::mkfifo(idle.c_str(), 0666), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::symlink(idle.c_str(), toFifo.c_str()), 0);
+    test_support::BoundSocket socket(socketPath);
+    const auto before = Listing(dir.Path());
+
+    auto refuseAll = [&] {
+        for (const std::string& target : {locked, waiting, idle, toFifo, folder, socketPath}) {
+            for (const Output o : Outputs) {
+                SCOPED_TRACE(target + ", " + OutputName(o));
+                ui.ClearRecords();
+                WriteOutput(o, target);
+                EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка открытия файла"});
+            }
+        }
+        EXPECT_EQ(ReadFile(locked), "read only");
+        EXPECT_EQ(Listing(dir.Path()), before);
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        EXPECT_EQ(fifo.Waiting(), held);  // what it held, nothing more
+    };
+    refuseAll();
+    test_support::RunUnprivileged(refuseAll, dir.Path());
+}
+
+// A replaced target keeps its permission bits, and its owner and group where the process
+// may give them: root gives them back whoever owned the file; another user, who may not,
+// still keeps the bits.
+TEST_P(SavedFilesTest, ReplacedTargetKeepsItsPermissionBitsOwnerAndGroup) {
+    const std::string mine = OpenDifferentPair();
+    struct stat st {};
+    if (test_support::RunningAsRoot()) {
+        for (const Output o : Outputs) {
+            SCOPED_TRACE(OutputName(o));
+            const std::string target = dir.Write("theirs.bin", "someone else's");
+            test_support::GiveToUnprivileged(target);
+            ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+            WriteOutput(o, target);
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0604u);
+            EXPECT_EQ(st.st_uid, test_support::UnprivilegedId);
+            EXPECT_EQ(st.st_gid, test_support::UnprivilegedId);
+            EXPECT_NE(ReadFile(target), "someone else's");
+        }
+    }
+    const std::string shared = dir.Write("shared.bin", "anyone may write");
+    ASSERT_EQ(::chmod(shared.c_str(), 0646), 0);
+    test_support::RunUnprivileged(
+        [&] {
+            SaveAs(shared);
+            EXPECT_TRUE(BoxTexts().empty());
+            EXPECT_EQ(ReadFile(shared), mine);
+            ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0646u);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        },
+        dir.Path());
+}
+
+// A save killed midway (here by the signal of a file-size limit, whose default ends the
+// process) leaves nothing: no partial file beside the target, an existing target as it was.
+TEST_P(SavedFilesTest, KilledSaveLeavesNothingBehind) {
+    // Where the file system has no unnamed files, the output is named from the start.
+    const int unnamed = ::open(dir.Path().c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (unnamed < 0) GTEST_SKIP() << "the scratch folder's file system keeps no unnamed files";
+    ::close(unnamed);
+    OpenDifferentPair();
+    const std::string existing = dir.Write("existing.bin", "must survive");
+    const auto before = Listing(dir.Path());
+    for (const Output o : Outputs) {
+        for (const std::string& target : {existing, dir / "new.bin"}) {
+            SCOPED_TRACE(target + ", " + OutputName(o));
+            const int signal = test_support::SignalEndingForkedChild([&] {
+                std::signal(SIGXFSZ, SIG_DFL);
+                rlimit limit{};
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+                limit.rlim_cur = 100;
+                const rlimit noCore{0, 0};
+                ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                WriteOutput(o, target);
+                ADD_FAILURE() << "not killed";
+            });
+            EXPECT_EQ(signal, SIGXFSZ);
+            EXPECT_EQ(Listing(dir.Path()), before);
+            EXPECT_EQ(ReadFile(existing), "must survive");
+        }
+    }
 }
 
 // --- fragments --------------------------------------------------------------------------------

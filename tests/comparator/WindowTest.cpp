@@ -1,12 +1,17 @@
 // The main window: layout by screen height, placement, texts, hints, the dialogs' name
 // hand-over and the two ways the program ends.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 #include "comparator/comparator.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/comparator_fixture.h"
 
 using namespace comparator_test;
@@ -310,4 +315,45 @@ TEST(ComparatorProgram, StartUpShowsWhatEscapesCreationAndTheLoop) {
         EXPECT_EQ(ui.Boxes()[0].Caption, "comparator");
         EXPECT_EQ(ui.Boxes()[0].Flags, MB_OK | MB_ICONERROR);
     }
+}
+
+// Under a file-size limit (ulimit -f) the program, started as it starts, is not ended by the
+// signal the limit raises: a save-as copy that passes the limit shows the write error and
+// leaves nothing behind, and the program goes on.
+TEST(ComparatorProgram, SaveAsPastTheFileSizeLimitShowsTheWriteErrorAndGoesOn) {
+    constexpr rlim_t Limit = 1 << 20;
+    ScratchDir dir{"comparator"};
+    const std::string big = dir.Write("big.bin", RandomBytes(3 * Limit, 1));
+    const std::string small = dir.Write("small.bin", RandomBytes(1000, 2));
+    test_support::RunInForkedChild(
+        [] {
+            std::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
+            rlimit limit{};
+            if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+            limit.rlim_cur = Limit;
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [&] {
+            ui::headless::HeadlessBackend ui;
+            ui.Session = [&] {
+                ui.AnswerDialog(big);
+                ui.Click(FormMain->SBopenA);
+                ui.AnswerDialog(dir / "copy.bin");
+                ui.Choose(FormMain->MenuSave_A_as);
+                // A copy within the limit is written as usual.
+                ui.AnswerDialog(small);
+                ui.Click(FormMain->SBopenB);
+                ui.AnswerDialog(dir / "small-copy.bin");
+                ui.Choose(FormMain->MenuSave_B_as);
+            };
+            EXPECT_EQ(WinMain(), 0);
+            std::vector<std::string> texts;
+            for (const auto& box : ui.Boxes()) texts.push_back(box.Text);
+            EXPECT_EQ(texts, std::vector<std::string>{"Ошибка записи файла"});
+            std::set<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.insert(e.path().filename());
+            EXPECT_EQ(names, (std::set<std::string>{"big.bin", "small.bin", "small-copy.bin"}));
+            EXPECT_EQ(ReadFile(dir / "small-copy.bin"), ReadFile(small));
+        },
+        "cannot set a file-size limit here", "the program under a file-size limit was ended or failed (see above)");
 }

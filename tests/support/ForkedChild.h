@@ -14,4 +14,9 @@ namespace test_support {
 void RunInForkedChild(const std::function<bool()>& setUp, const std::function<void()>& body,
                       const std::string& cannotSetUp, const std::string& failure);
 
+// Forks; the child runs the body and ends. Returns the number of the signal that ended the
+// child, or 0 when it ended by itself (its test failures, printed by the child, then fail
+// the calling test).
+int SignalEndingForkedChild(const std::function<void()>& body);
+
 }  // namespace test_support

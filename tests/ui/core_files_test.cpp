@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,8 @@
 #include <iterator>
 #include <random>
 
+#include "tests/support/ForkedChild.h"
+#include "tests/support/SpecialFiles.h"
 #include "ui/Files.h"
 
 using namespace ui;
@@ -131,6 +136,57 @@ TEST_F(CoreFiles, StreamOpenFailuresNameTheFullPathAndCause) {
     }
     TFileStream reading(data, fmOpenRead);  // reading a read-only file is fine
     EXPECT_EQ(reading.Size(), 10);
+}
+
+// A FIFO, a socket, a device or a folder is no file to list or copy: streams and Reset refuse
+// it at once. Nothing waits for a FIFO's writer (also where a read-only open would) or takes
+// what it holds, and the error names the cause.
+TEST_F(CoreFiles, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
+    const String waiting = dir + "/waiting.fifo", idle = dir + "/idle.fifo", folder = dir + "/folder",
+                 socketPath = dir + "/socket";
+    const String held(100, 'f');
+    test_support::WaitingFifo fifo(waiting, held);  // reading it would not block
+    ASSERT_EQ(::mkfifo(idle.c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    test_support::BoundSocket socket(socketPath);
+
+    const String notRegular = "Not a regular file", isFolder = "Is a directory";
+    // The stream's cause, and Reset's code: "File access denied", or the system's own error
+    // where the system refuses the name itself.
+    struct Case {
+        String name;
+        unsigned mode;
+        String cause;
+        int code;
+    };
+    std::vector<Case> cases{
+        {waiting, fmOpenReadWrite | fmShareExclusive, notRegular, 5},
+        {idle, fmOpenRead, notRegular, 5},  // a read-only open of a FIFO waits for a writer
+        {idle, fmCreate, notRegular, 5},
+        {folder, fmOpenRead, isFolder, 5},
+        {folder, fmOpenReadWrite | fmShareExclusive, isFolder, 5},
+        {socketPath, fmOpenReadWrite | fmShareExclusive, "No such device or address", ENXIO},
+    };
+    for (const char* device : {"/dev/null", "/dev/zero"})
+        if (::access(device, R_OK | W_OK) == 0) cases.push_back({device, fmOpenReadWrite | fmShareExclusive, notRegular, 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.mode));
+        const String message =
+            (c.mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + c.name + "\". " + c.cause;
+        try {
+            TFileStream stream(c.name, c.mode);
+            ADD_FAILURE() << "opened";
+        } catch (const EStreamError& e) {
+            EXPECT_EQ(e.Message, message);
+        }
+        TByteFile f;
+        f.AssignFile(c.name);
+        EXPECT_EQ(IoCode([&] { f.Reset(); }), c.code);
+        EXPECT_FALSE(f.IsOpen());
+    }
+    EXPECT_EQ(fifo.Waiting(), held);
+    for (const String& name : {waiting, idle, socketPath}) ::unlink(name.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(CoreFiles, ByteFileReadsSeeksAndWrites) {
@@ -365,32 +421,43 @@ TEST_F(CoreFiles, ByteFileSeesGrowthAtItsEnd) {
     EXPECT_TRUE(reader.Eof());
 }
 
-// Bytes that cannot go out (a device that is always full) fail with 101 at the operation
-// that sends them, and the file is closed (CloseFile closes it first).
+// Bytes that cannot go out (the file may not grow: a file-size limit of 0, with the signal
+// that limit raises ignored, as the programs ignore it) fail with the system's error number
+// at the operation that sends them, and the file is closed (CloseFile closes it first).
 TEST_F(CoreFiles, ByteFileWriteFailuresAreRaisedWhereTheBytesGoOut) {
-    if (::access("/dev/full", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    struct Case {
-        const char* name;
-        int writes;
-        void (*then)(TByteFile&);
-    } cases[] = {
-        {"CloseFile", 10, [](TByteFile& f) { f.CloseFile(); }},
-        {"Seek", 10, [](TByteFile& f) { f.Seek(3); }},
-        {"negative Seek", 10, [](TByteFile& f) { f.Seek(-1); }},
-        {"Read", 10, [](TByteFile& f) { (void)f.Read(); }},
-        {"Reset", 10, [](TByteFile& f) { f.Reset(); }},
-        {"a full buffer", TByteFile::BufferBytes, [](TByteFile& f) { f.Write(0); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TByteFile f;
-        f.AssignFile("/dev/full");
-        f.Reset();
-        for (int i = 0; i < c.writes; ++i) f.Write(static_cast<std::uint8_t>(i));
-        EXPECT_EQ(IoCode([&] { c.then(f); }), 101);
-        EXPECT_FALSE(f.IsOpen());
-        EXPECT_EQ(IoCode([&] { f.CloseFile(); }), 103);
-    }
+    const String target = dir + "/new.bin";
+    test_support::RunInForkedChild(
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && (limit.rlim_cur = 0, ::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        },
+        [&] {
+            struct Case {
+                const char* name;
+                int writes;
+                void (*then)(TByteFile&);
+            } cases[] = {
+                {"CloseFile", 10, [](TByteFile& f) { f.CloseFile(); }},
+                {"Seek", 10, [](TByteFile& f) { f.Seek(3); }},
+                {"negative Seek", 10, [](TByteFile& f) { f.Seek(-1); }},
+                {"Read", 10, [](TByteFile& f) { (void)f.Read(); }},
+                {"Reset", 10, [](TByteFile& f) { f.Reset(); }},
+                {"a full buffer", TByteFile::BufferBytes, [](TByteFile& f) { f.Write(0); }},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                TByteFile f;
+                f.AssignFile(target);
+                f.Rewrite();
+                for (int i = 0; i < c.writes; ++i) f.Write(static_cast<std::uint8_t>(i));
+                EXPECT_EQ(IoCode([&] { c.then(f); }), EFBIG);
+                EXPECT_FALSE(f.IsOpen());
+                EXPECT_EQ(IoCode([&] { f.CloseFile(); }), 103);
+                EXPECT_EQ(Contents(target), "");
+            }
+        },
+        "cannot set a file-size limit here", "writes past the file-size limit were not refused where they went out");
 }
 
 // A copy that fails midway (here: reading past the end of the source) leaves the bytes
