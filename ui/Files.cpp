@@ -165,7 +165,10 @@ TByteFile::~TByteFile() {
     CloseFd(fd_);
 }
 
-void TByteFile::AssignFile(const String& fileName) { name_ = fileName; }
+void TByteFile::AssignFile(const String& fileName, bool followLinks) {
+    name_ = fileName;
+    followLinks_ = followLinks;
+}
 
 int TByteFile::FlushCode() {
     if (!pending_) return 0;
@@ -208,7 +211,7 @@ void TByteFile::Reset() {
     CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
-    do fd_ = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
+    do fd_ = ::open(name_.c_str(), O_RDWR | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW));
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw EInOutError(CodeOfErrno(errno));
     if (!LockFile(fd_, false)) {
@@ -223,7 +226,7 @@ void TByteFile::Rewrite() {
     CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
-    do fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    do fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (followLinks_ ? 0 : O_NOFOLLOW), 0666);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw EInOutError(CodeOfErrno(errno));
     int code = 0;
