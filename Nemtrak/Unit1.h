@@ -111,8 +111,8 @@ public:
 private:
     struct Listing;
     Listing* listings_ = nullptr;  // the listings under way, innermost first
-    // The file each list shows in full: named when its listing ends, forgotten when a
-    // listing begins to replace the list's lines.
+    // The file whose lines each list holds (all of them, or those listed before its listing
+    // ended), named when a listing replaces the list's lines.
     ui::String listedFile1_, listedFile2_;
     ui::String& ListedFile(const ui::TListBox& list) { return &list == &ListBox1 ? listedFile1_ : listedFile2_; }
     bool BeingListed(const ui::TListBox& list) const;

@@ -116,7 +116,7 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar)
     // The name may be a field that a handler run between two lines changes.
     const String name = fileName;
     list.Clear();
-    ListedFile(list).clear();
+    ListedFile(list) = name;
     // The line editor's line came from the right list's old lines.
     if (&list == &ListBox2) DropPendingEdit();
     bar.SetMax(static_cast<int>(std::min<std::int64_t>(size, INT_MAX)));
@@ -138,5 +138,4 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar)
         Application->ProcessMessages();
         if (!self.Stream) Abort();  // a newer listing into this list took over
     }
-    ListedFile(list) = name;
 }

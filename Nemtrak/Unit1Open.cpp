@@ -89,14 +89,13 @@ void TForm1::OpenFiles() {
     ListedFile(ListBox2) = copy;
 }
 
-// A list that shows none of the files named, or only part of one, is emptied with its names,
-// so that no command can put lines or bytes of one file into the working copy of another.
-// A list still being filled belongs to a command under way, which comes here when it ends.
+// The source is the file whose lines the left list holds. A right list that holds no working
+// copy's lines (a test subject whose working copy was not made) is emptied with the test
+// subject's names, so that no command can put lines or bytes of one file into the working
+// copy of another. A list still being filled belongs to a command under way, which comes
+// here when it ends.
 void TForm1::MatchNamesToLists() {
-    if (!BeingListed(ListBox1)) {
-        SourceFileName = ListedFile(ListBox1);
-        if (SourceFileName.empty()) ListBox1.Clear();
-    }
+    if (!BeingListed(ListBox1)) SourceFileName = ListedFile(ListBox1);
     if (!BeingListed(ListBox2) && (EditFileName.empty() || ListedFile(ListBox2) != EditFileName)) {
         SubjectFileName.clear();
         EditFileName.clear();

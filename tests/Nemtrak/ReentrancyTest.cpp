@@ -235,29 +235,30 @@ TEST_F(WorkingCopyTest, CommandsThatWriteTheWorkingCopyAreRefusedWhileOpenLists)
 }
 
 // A newer "Open" whose source cannot be opened stops the older one's listing of its source
-// all the same: the left list then holds part of a file that no name stands for, so it is
-// emptied and no source is named. The test subject and the working copy of before stay, and
-// nothing can be copied into it from a file no list shows.
-TEST_F(WorkingCopyTest, SourceListingStoppedByAFailedOpenLeavesNoHalfList) {
+// all the same. The source is then the file whose lines the left list holds, the older
+// "Open"'s, listed in part; the test subject and the working copy of before stay.
+TEST_F(WorkingCopyTest, SourceListingStoppedByAFailedOpenKeepsTheNameOfTheLinesListed) {
     OpenPair(Line('a') + Line('b'), Line('c') + Line('d'));
     const std::string missing = dir / "missing.bin";
+    const std::string olderBytes = RandomBytes(40 * 16, 23);
+    const std::string older = dir.Write("older.bin", olderBytes);
     backend.Post([&] {
         backend.AnswerDialog(missing);
         backend.Click(form->Button1);
     });
-    backend.AnswerDialog(dir.Write("older.bin", RandomBytes(40 * 16, 23)));  // its test subject is never asked for
+    backend.AnswerDialog(older);  // its test subject is never asked for
     backend.Click(form->Button1);
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot open file \"" + missing + "\". No such file or directory."});
-    EXPECT_EQ(Lines(form->ListBox1), std::vector<std::string>{});
-    EXPECT_EQ(form->SourceFileName, "");
+    EXPECT_EQ(Lines(form->ListBox1), ModelLines(olderBytes.substr(0, 16)));
+    EXPECT_EQ(form->SourceFileName, older);
     EXPECT_EQ(form->SubjectFileName, subjectPath);
     EXPECT_EQ(form->EditFileName, copyPath);
     EXPECT_EQ(Lines(form->ListBox2), ModelLines(Line('c') + Line('d')));
-    backend.ClearRecords();
+    backend.ClickLine(form->ListBox1, 0);
     backend.Click(form->Button2);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid filename."});
-    EXPECT_EQ(WorkingCopy(), Line('c') + Line('d'));
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(WorkingCopy(), olderBytes.substr(0, 16) + Line('d'));
 }
 
 }  // namespace
