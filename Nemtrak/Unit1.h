@@ -41,9 +41,10 @@ ui::String LineWindow(std::string_view dumpLine);
 // "Edit", its extension.
 ui::String WorkingCopyName(const ui::String& subjectFileName);
 
-// Refuses (raises) a working copy that would overwrite the named file; `what` names the
-// file in the message.
-void RefuseCopyOnto(const ui::String& copy, const ui::String& file, const char* what);
+// Refuses (raises) a working copy that would overwrite the source or the test subject, or
+// whose name holds anything but a regular file of its own (a symbolic link, a directory, a
+// device, a FIFO): nothing may be written through it.
+void RefuseWorkingCopy(const ui::String& copy, const ui::String& source, const ui::String& subject);
 
 class TForm1 : public ui::TForm {
 public:
@@ -110,16 +111,28 @@ public:
 private:
     struct Listing;
     Listing* listings_ = nullptr;  // the listings under way, innermost first
+    // The file whose lines each list holds (all of them, or those listed before its listing
+    // ended), named when a listing replaces the list's lines.
+    ui::String listedFile1_, listedFile2_;
+    ui::String& ListedFile(const ui::TListBox& list) { return &list == &ListBox1 ? listedFile1_ : listedFile2_; }
+    bool BeingListed(const ui::TListBox& list) const;
+    // "Open" commands under way, each from its first dialog until it ends.
+    int opening_ = 0;
+    void OpenFiles();
+    // After every "Open", whatever its end: the names follow what the lists show.
+    void MatchNamesToLists();
     // Copies the bytes first..last of the line from the file into the working copy at the
     // same offset, then lists the working copy again and selects the line anew; "Undo"
     // and "UndoS" first select the right list's line in the left list.
     void Transfer(const ui::String& from, int line, int first, int last, bool undo);
-    // The working copy is written only while it is neither the source nor the test subject.
-    void RefuseWritingOriginals() const;
+    // The working copy is written only while no "Open" is under way (its names and lists
+    // may belong to two different pairs of files meanwhile), and only while it is a regular
+    // file that is neither the source nor the test subject.
+    void RefuseWritingWorkingCopy() const;
     // The line editor's text came from the right list: once that list is listed anew, the
     // text (and any digits typed into it) must not reach the working copy.
     void DropPendingEdit();
-    void MakeWorkingCopy();
+    void MakeWorkingCopy(const ui::String& copyName, const ui::String& subjectName);
 };
 
 extern TForm1* Form1;

@@ -65,6 +65,7 @@ void TForm1::Edit4Change(TObject*) { Button6.SetEnabled(true); }
 // Writes the digit pairs of the line editor into the working copy at the left list's
 // selected line, lists the working copy again and selects the line anew.
 void TForm1::Button6Click(TObject*) {
+    RefuseWritingWorkingCopy();
     const String& text = Edit4.Text();
     std::uint8_t bytes[LineBytes];
     int count = 0, high = -1;
@@ -80,9 +81,8 @@ void TForm1::Button6Click(TObject*) {
         }
     }
 
-    RefuseWritingOriginals();
     TByteFile copy;
-    copy.AssignFile(EditFileName);
+    copy.AssignFile(EditFileName, /*followLinks=*/false);
     copy.Reset();
     // No line selected (-1) gives an offset before the start, which fails before any byte.
     copy.Seek(std::int64_t{LineBytes} * ListBox1.ItemIndex());

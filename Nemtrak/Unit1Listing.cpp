@@ -89,6 +89,12 @@ struct TForm1::Listing {
     Listing* Outer;  // the listing this one interrupted, if any
 };
 
+bool TForm1::BeingListed(const TListBox& list) const {
+    for (const Listing* l = listings_; l; l = l->Outer)
+        if (&l->List == &list && l->Stream) return true;
+    return false;
+}
+
 void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar) {
     // A list holds the lines of one file: a listing into this list that is under way (this
     // one was started from its message loop) stops at once, its stream closed, and ends
@@ -107,7 +113,10 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar)
     TFileStream& stream = *self.Stream;
     std::int64_t size = stream.Size();
     std::uint32_t offset = 0;
+    // The name may be a field that a handler run between two lines changes.
+    const String name = fileName;
     list.Clear();
+    ListedFile(list) = name;
     // The line editor's line came from the right list's old lines.
     if (&list == &ListBox2) DropPendingEdit();
     bar.SetMax(static_cast<int>(std::min<std::int64_t>(size, INT_MAX)));

@@ -8,14 +8,15 @@ using namespace ui;
 namespace {
 
 // Copies count bytes from the offset of one file to the same offset of the other, one read
-// and one write at a time, both opened as existing files of one-byte records, shared.
+// and one write at a time, both opened as existing files of one-byte records, shared; a
+// symbolic link at the name of the file written fails its opening instead of being followed.
 // Both are closed before an error leaves; the bytes written by then stay written.
 void CopyBytes(const String& from, const String& to, std::int64_t offset, int count) {
     TByteFile a;
     a.AssignFile(from);
     a.Reset();
     TByteFile b;
-    b.AssignFile(to);
+    b.AssignFile(to, /*followLinks=*/false);
     b.Reset();
     a.Seek(offset);
     b.Seek(offset);
@@ -40,8 +41,8 @@ void TForm1::Button5Click(TObject*) {
 }
 
 void TForm1::Transfer(const String& from, int line, int first, int last, bool undo) {
+    RefuseWritingWorkingCopy();
     const int rightLine = ListBox2.ItemIndex();
-    RefuseWritingOriginals();
     // No line selected (-1) gives an offset before the start, which fails before any byte.
     CopyBytes(from, EditFileName, std::int64_t{LineBytes} * line + first, last - first + 1);
     ShowVorn(ListBox2, EditFileName, ProgressBar2);
@@ -49,10 +50,11 @@ void TForm1::Transfer(const String& from, int line, int first, int last, bool un
     ListBox1Click(this);
 }
 
-void TForm1::RefuseWritingOriginals() const {
+void TForm1::RefuseWritingWorkingCopy() const {
+    if (opening_ > 0)
+        throw Exception("\"Open\" is not finished: wait until both files are listed and the working copy is made");
     if (EditFileName.empty()) return;  // opening it fails before anything is written
-    RefuseCopyOnto(EditFileName, SourceFileName, "source file");
-    RefuseCopyOnto(EditFileName, SubjectFileName, "test subject");
+    RefuseWorkingCopy(EditFileName, SourceFileName, SubjectFileName);
 }
 
 // A bar moved past the other one pushes it along: the range shrinks to one byte.

@@ -183,7 +183,10 @@ TByteFile::~TByteFile() {
     CloseFd(fd_);
 }
 
-void TByteFile::AssignFile(const String& fileName) { name_ = fileName; }
+void TByteFile::AssignFile(const String& fileName, bool followLinks) {
+    name_ = fileName;
+    followLinks_ = followLinks;
+}
 
 int TByteFile::FlushCode() {
     if (!pending_) return 0;
@@ -226,7 +229,7 @@ void TByteFile::Reset() {
     CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
-    fd_ = OpenRegularFile(name_, O_RDWR);
+    fd_ = OpenRegularFile(name_, O_RDWR | (followLinks_ ? 0 : O_NOFOLLOW));
     // A FIFO, socket or device is no file of records: access denied, as for a folder.
     if (fd_ < 0) throw EInOutError(errno != 0 ? CodeOfErrno(errno) : 5);
     if (!LockFile(fd_, false)) {
@@ -241,9 +244,9 @@ void TByteFile::Rewrite() {
     CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
-    do fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw EInOutError(CodeOfErrno(errno));
+    // Emptying a FIFO or a device would wait on it or reach past any file.
+    fd_ = OpenRegularFile(name_, O_RDWR | O_CREAT | (followLinks_ ? 0 : O_NOFOLLOW), 0666);
+    if (fd_ < 0) throw EInOutError(errno != 0 ? CodeOfErrno(errno) : 5);
     int code = 0;
     if (!LockFile(fd_, false)) code = errno == EWOULDBLOCK ? kSharingCode : CodeOfErrno(errno);
     else if (::ftruncate(fd_, 0) != 0) code = CodeOfErrno(errno);

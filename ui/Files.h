@@ -78,7 +78,9 @@ public:
     TByteFile(const TByteFile&) = delete;
     TByteFile& operator=(const TByteFile&) = delete;
 
-    void AssignFile(const String& fileName);
+    // Without followLinks, Reset and Rewrite open the name itself: a symbolic link there
+    // fails them (I/O error 40) instead of leading to the file it names.
+    void AssignFile(const String& fileName, bool followLinks = true);
     void Reset();
     void Rewrite();
     bool Eof();
@@ -102,6 +104,7 @@ private:
     void RefreshSize();
 
     String name_;
+    bool followLinks_ = true;
     int fd_ = -1;
     std::int64_t position_ = 0;
     std::int64_t size_ = 0;  // the file's size, the pending bytes included

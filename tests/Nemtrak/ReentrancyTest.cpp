@@ -169,5 +169,97 @@ TEST_F(NemtrakTest, SourceChosenDuringTheSubjectListingIsNotOverwritten) {
     EXPECT_EQ(form->EditFileName, "");
 }
 
+std::string Line(char fill) { return std::string(16, fill); }
+
+const std::string NotFinished =
+    "\"Open\" is not finished: wait until both files are listed and the working copy is made.";
+
+// While "Open" lists the new source, and while it lists the new test subject, its names and
+// lists belong to two different pairs of files. Every command that writes the working copy
+// is refused then, pressed with a line selected and a digit typed for "Apply"; "Open" goes
+// on, takes the new names only with the new working copy, and each working copy holds only
+// its own test subject's bytes.
+TEST_F(WorkingCopyTest, CommandsThatWriteTheWorkingCopyAreRefusedWhileOpenLists) {
+    struct Phase {
+        const char* name;
+        bool subject;  // the test subject is being listed, else the source
+    } phases[] = {{"source listed", false}, {"test subject listed", true}};
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        backend.ClearRecords();
+        OpenPair(Line('a') + Line('b'), Line('c') + Line('d'));
+        const std::string newSourceBytes = Line('e') + Line('f') + Line('g');
+        const std::string newSource = dir.Write("src2.bin", newSourceBytes);
+        const std::string otherBytes = Line('o') + Line('p') + Line('q');
+        const std::string other = dir.Write("other.bin", otherBytes);
+        const std::string otherCopy = dir / "otherEdit.bin";
+        ::unlink(otherCopy.c_str());
+
+        // Between the first two lines of the list being filled.
+        ui::TListBox& filled = phase.subject ? form->ListBox2 : form->ListBox1;
+        const std::string firstLine = ModelLine(0, phase.subject ? Line('o') : Line('e'));
+        std::vector<std::string> namesMeanwhile;
+        bool edited = false;
+        backend.PostWhen([&] { return filled.Items().Count() == 1 && filled.Items().View(0) == firstLine; },
+                         [&] {
+                             backend.ClickLine(form->ListBox1, 0);
+                             backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
+                             backend.Type(form->Edit4, "9");
+                             edited = form->Button6.Enabled();
+                             for (ui::TButton* b : {&form->Button2, &form->Button3, &form->Button4, &form->Button5,
+                                                    &form->Button6})
+                                 backend.Click(*b);
+                             namesMeanwhile = {form->SourceFileName, form->SubjectFileName, form->EditFileName};
+                         });
+        Open(newSource, other);
+
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>(5, NotFinished));
+        EXPECT_EQ(namesMeanwhile, (std::vector<std::string>{sourcePath, subjectPath, copyPath}));
+        EXPECT_EQ(WorkingCopy(), Line('c') + Line('d'));
+        EXPECT_EQ(form->SourceFileName, newSource);
+        EXPECT_EQ(form->SubjectFileName, other);
+        EXPECT_EQ(form->EditFileName, otherCopy);
+        EXPECT_EQ(ReadFile(otherCopy), otherBytes);
+        EXPECT_EQ(Lines(form->ListBox1), ModelLines(newSourceBytes));
+        EXPECT_EQ(Lines(form->ListBox2), ModelLines(otherBytes));
+
+        // Once "Open" has ended, the commands work between the new files.
+        backend.ClickLine(form->ListBox1, 2);
+        backend.Click(form->Button2);
+        EXPECT_EQ(BoxTexts().size(), 5u);
+        EXPECT_EQ(ReadFile(otherCopy), Line('o') + Line('p') + Line('g'));
+        EXPECT_EQ(ReadFile(other), otherBytes);
+        EXPECT_EQ(ReadFile(newSource), newSourceBytes);
+    }
+}
+
+// A newer "Open" whose source cannot be opened stops the older one's listing of its source
+// all the same. The source is then the file whose lines the left list holds, the older
+// "Open"'s, listed in part; the test subject and the working copy of before stay.
+TEST_F(WorkingCopyTest, SourceListingStoppedByAFailedOpenKeepsTheNameOfTheLinesListed) {
+    OpenPair(Line('a') + Line('b'), Line('c') + Line('d'));
+    const std::string missing = dir / "missing.bin";
+    const std::string olderBytes = RandomBytes(40 * 16, 23);
+    const std::string older = dir.Write("older.bin", olderBytes);
+    backend.Post([&] {
+        backend.AnswerDialog(missing);
+        backend.Click(form->Button1);
+    });
+    backend.AnswerDialog(older);  // its test subject is never asked for
+    backend.Click(form->Button1);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot open file \"" + missing + "\". No such file or directory."});
+    EXPECT_EQ(Lines(form->ListBox1), ModelLines(olderBytes.substr(0, 16)));
+    EXPECT_EQ(form->SourceFileName, older);
+    EXPECT_EQ(form->SubjectFileName, subjectPath);
+    EXPECT_EQ(form->EditFileName, copyPath);
+    EXPECT_EQ(Lines(form->ListBox2), ModelLines(Line('c') + Line('d')));
+    backend.ClickLine(form->ListBox1, 0);
+    backend.Click(form->Button2);
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(WorkingCopy(), olderBytes.substr(0, 16) + Line('d'));
+}
+
 }  // namespace
 }  // namespace nemtrak_test

@@ -269,6 +269,51 @@ TEST_F(Transfers, WorkingCopyThatIsNowTheSourceIsNotWritten) {
     EXPECT_EQ(ReadFile(copyPath), copyBytes);
 }
 
+// The working copy replaced after "Open" by a symbolic link (to another file, to the test
+// subject, to the source) or by a hard link to the test subject: no transfer and no "Apply"
+// writes through it.
+class WorkingCopyReplacedAfterOpen : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
+    OpenPair(FourSource, FourSubject);
+    const std::string victim = dir.Write("victim.bin", Line('v'));
+    const std::string notRegular = "The working copy \"" + copyPath +
+                                   "\" is not a regular file (a symbolic link, for example); nothing is written "
+                                   "through it.";
+    const auto onto = [&](const char* what) {
+        return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
+    };
+    const struct Case {
+        const char* name;
+        std::string target;
+        bool hard;
+        std::string error;
+    } cases[] = {{"link to another file", victim, false, notRegular},
+                 {"link to the test subject", subjectPath, false, onto("test subject")},
+                 {"hard link to the test subject", subjectPath, true, onto("test subject")},
+                 {"link to the source", sourcePath, false, onto("source file")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::unlink(copyPath.c_str()), 0);
+        ASSERT_EQ(c.hard ? ::link(c.target.c_str(), copyPath.c_str()) : ::symlink(c.target.c_str(), copyPath.c_str()),
+                  0);
+        backend.ClickLine(form->ListBox1, 1);
+        backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
+        backend.Type(form->Edit4, "0");  // an edit for "Apply"
+        ASSERT_TRUE(form->Button6.Enabled());
+        backend.ClearRecords();
+        backend.Click(form.get()->*GetParam().button);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.error});
+        EXPECT_EQ(ReadFile(victim), Line('v'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WorkingCopyReplacedAfterOpen,
+                         ::testing::Values(ButtonCase{"Copy", &TForm1::Button2}, ButtonCase{"Undo", &TForm1::Button3},
+                                           ButtonCase{"CopyS", &TForm1::Button4}, ButtonCase{"UndoS", &TForm1::Button5},
+                                           ButtonCase{"Apply", &TForm1::Button6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A working copy that another handle holds without sharing, or that is read-only: the
 // transfer fails before any byte, for the owner and for a user without privileges.
 TEST_F(Transfers, WorkingCopyHeldExclusivelyIsNotWritten) {

@@ -30,9 +30,25 @@ void SendKey(QWidget* w, int key, const QString& text = QString()) {
     QCoreApplication::processEvents();
 }
 
-void TypeDigit(QWidget* w, char c) {
-    const int key = c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'a');
-    SendKey(w, key, QString(QChar(c)));
+int DigitKey(char c) { return c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'a'); }
+
+void TypeDigit(QWidget* w, char c) { SendKey(w, DigitKey(c), QString(QChar(c))); }
+
+// A key held down as the window system repeats it: between the real press and the real
+// release, pairs of a release and a press marked as repeats.
+void HoldKey(QWidget* w, int key, int repeats, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent repeatRelease(QEvent::KeyRelease, key, Qt::NoModifier, text, /*autorep=*/true);
+        QCoreApplication::sendEvent(w, &repeatRelease);
+        QKeyEvent repeatPress(QEvent::KeyPress, key, Qt::NoModifier, text, /*autorep=*/true);
+        QCoreApplication::sendEvent(w, &repeatPress);
+        QCoreApplication::processEvents();
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+    QCoreApplication::processEvents();
 }
 
 class NemtrakQt : public ::testing::Test {
@@ -132,6 +148,34 @@ TEST_F(NemtrakQt, DigitsTypedIntoEdit4ReplaceTheDigitRightOfTheCaret) {
     EXPECT_FALSE(ui::qt::WidgetOf(form.Button6)->isEnabled());
     EXPECT_EQ(ReadFile(source), std::string(32, 'B'));
     EXPECT_EQ(ReadFile(dir / "dump.bin"), std::string(32, 'A'));
+}
+
+// Held down, Right and Left move the caret one cell, when they are released, however often
+// the window system repeats them meanwhile. A held digit types on over the digits that
+// follow: each repeat is a key-down and a key-press of its own.
+TEST_F(NemtrakQt, HeldKeysInEdit4MoveOneCellAndHeldDigitsTypeOn) {
+    Open(dir.Write("src.bin", std::string(32, 'B')), dir.Write("dump.bin", std::string(32, 'A')));
+    qt_test::SendClick(ui::qt::WidgetOf(form.ListBox1), QPointF(20, 2 + 12 + 6));
+    const std::string line = form.Edit4.Text();
+    ASSERT_EQ(line.substr(0, 10), " 41 41 41 ");
+    QWidget* edit = ui::qt::WidgetOf(form.Edit4);
+    qt_test::Click(edit, QPoint(2 + form.Edit4.CharLeft(1) + 1, 10));
+    ASSERT_EQ(form.Edit4.SelStart(), 1);
+
+    HoldKey(edit, Qt::Key_Right, 19);
+    EXPECT_EQ(form.Edit4.SelStart(), 2);
+    TypeDigit(edit, '5');
+    EXPECT_EQ(form.Edit4.Text(), " 45" + line.substr(3));
+    HoldKey(edit, Qt::Key_Left, 19);
+    EXPECT_EQ(form.Edit4.SelStart(), 2);
+    TypeDigit(edit, '6');
+    EXPECT_EQ(form.Edit4.Text(), " 46" + line.substr(3));
+
+    HoldKey(edit, Qt::Key_Right, 5);
+    ASSERT_EQ(form.Edit4.SelStart(), 4);
+    HoldKey(edit, DigitKey('c'), 2, QStringLiteral("c"));  // the third press meets the blank
+    EXPECT_EQ(form.Edit4.Text(), " 46 CC" + line.substr(6));
+    EXPECT_EQ(form.Edit4.SelStart(), 6);
 }
 
 TEST_F(NemtrakQt, SlidersPushEachOtherAlong) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <cstdio>
@@ -244,6 +245,40 @@ TEST_F(CoreFiles, ByteFileErrorCodesCloseTheFile) {
     TByteFile unnamed;
     EXPECT_EQ(IoCode([&] { unnamed.Reset(); }), 3);
     EXPECT_EQ(EInOutError(100).Message, "Read beyond end of file");
+}
+
+// Assigned without following links, a symbolic link at the name fails Reset and Rewrite:
+// the file it leads to keeps its bytes, and a link to no file creates none. By default the
+// link is followed.
+TEST_F(CoreFiles, ByteFileAssignedWithoutFollowingLinksRefusesThem) {
+    const String link = dir + "/new.bin";
+    const String before = Contents(data);
+    for (const String& target : {data, dir + "/copy.bin"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        for (bool rewrite : {false, true}) {
+            TByteFile f;
+            f.AssignFile(link, /*followLinks=*/false);
+            try {
+                rewrite ? f.Rewrite() : f.Reset();
+                ADD_FAILURE() << "opened through the link";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(e.ErrorCode, ELOOP);
+                EXPECT_STREQ(e.what(), "I/O error 40");
+            }
+            EXPECT_FALSE(f.IsOpen());
+        }
+        ASSERT_EQ(::unlink(link.c_str()), 0);
+    }
+    EXPECT_EQ(Contents(data), before);
+    EXPECT_NE(::access((dir + "/copy.bin").c_str(), F_OK), 0);
+
+    ASSERT_EQ(::symlink(data.c_str(), link.c_str()), 0);
+    TByteFile followed;
+    followed.AssignFile(link);
+    followed.Reset();
+    EXPECT_EQ(followed.Read(), 0);
+    followed.CloseFile();
 }
 
 TEST_F(CoreFiles, SharedByteFilesOpenTogether) {

@@ -91,6 +91,28 @@ TEST_F(Headless, ProcessMessagesRunsPostedWorkInOrderUnderTheGuard) {
     EXPECT_EQ(log.size(), 3u);
 }
 
+// Work waiting for a condition runs at the first processing of messages at which it holds,
+// once, after the plainly posted work; work that processes messages itself may let the next
+// waiting work run inside it.
+TEST_F(Headless, WaitingWorkRunsOnceWhenItsConditionHolds) {
+    Log log;
+    int step = 0;
+    backend.PostWhen([&] { return step == 2; }, [&] { log.push_back("at 2"); });
+    backend.PostWhen([&] { return step >= 1; }, [&] {
+        log.push_back("at 1");
+        step = 2;
+        Application->ProcessMessages();
+        log.push_back("end of 1");
+    });
+    backend.Post([&] { log.push_back("posted"); });
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (Log{"posted"}));
+    step = 1;
+    Application->ProcessMessages();
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (Log{"posted", "at 1", "at 2", "end of 1"}));
+}
+
 TEST_F(Headless, TheMessageLoopRunsPostedWorkAndTheSession) {
     Log log;
     backend.Post([&] { log.push_back("posted"); });

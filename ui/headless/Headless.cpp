@@ -1,5 +1,7 @@
 #include "ui/headless/Headless.h"
 
+#include <algorithm>
+
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/ListBox.h"
@@ -227,6 +229,15 @@ void HeadlessBackend::ProcessMessages() {
     while (!posted_.empty()) {
         std::function<void()> f = std::move(posted_.front());
         posted_.pop_front();
+        Do(f);
+    }
+    // A function run here may process messages itself and change the list: look again
+    // from its start after each one.
+    for (;;) {
+        const auto it = std::find_if(awaiting_.begin(), awaiting_.end(), [](const auto& a) { return a.first(); });
+        if (it == awaiting_.end()) break;
+        std::function<void()> f = std::move(it->second);
+        awaiting_.erase(it);
         Do(f);
     }
 }

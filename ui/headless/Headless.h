@@ -95,6 +95,12 @@ public:
     // Runs the function the next time the program processes messages (or at the start of
     // the message loop). Pending functions run in order.
     void Post(std::function<void()> f) { posted_.push_back(std::move(f)); }
+    // Runs the function the first time the program processes messages while `ready` holds
+    // (checked after the plainly posted functions have run), for example between two
+    // lines of a later listing.
+    void PostWhen(std::function<bool()> ready, std::function<void()> f) {
+        awaiting_.emplace_back(std::move(ready), std::move(f));
+    }
     // The message loop (TApplication::Run) runs these, then returns.
     std::function<void()> Session;
 
@@ -174,6 +180,7 @@ private:
     std::deque<std::optional<String>> dialogAnswers_;
     std::deque<int> boxAnswers_;
     std::deque<std::function<void()>> posted_;
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> awaiting_;
     std::vector<BoxRecord> boxes_;
     std::vector<DialogRecord> dialogs_;
     std::vector<ModalRecord> modals_;
