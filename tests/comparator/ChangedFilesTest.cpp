@@ -177,6 +177,7 @@ const char* NameChangeName(NameChange c) {
     }
     return "";
 }
+void PrintTo(NameChange c, std::ostream* os) { *os << NameChangeName(c); }
 
 }  // namespace
 
