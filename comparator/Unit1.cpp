@@ -2,6 +2,8 @@
 // event to its handler.
 #include "comparator/Unit1.h"
 
+#include <cerrno>
+
 #include "comparator/Glyphs.h"
 #include "ui/SysUtils.h"
 
@@ -12,6 +14,21 @@ TFormMain* FormMain = nullptr;
 FileSide::FileSide(char letter, TStringGrid& grid, TEdit& nameField)
     : Letter(letter), Grid(grid), NameField(nameField),
       Buffer(std::make_unique<std::uint8_t[]>(PieceBufferSize)) {}
+
+std::size_t FileSide::ReadAt(std::int64_t offset, std::uint8_t* to, std::size_t n) {
+    // Flushing a stream that reads discards its read-ahead and makes the next seek go to
+    // the file; a seek alone would serve bytes the buffer kept from an earlier read.
+    if (!Stream || std::fflush(Stream) != 0 || fseeko(Stream, offset, SEEK_SET) != 0) return 0;
+    const std::size_t got = std::fread(to, 1, n, Stream);
+    if (got < n) clearerr(Stream);  // an early end or an error ends this read only
+    return got;
+}
+
+int FileSide::ReadByteAt(std::int64_t offset) {
+    std::uint8_t byte = 0;
+    errno = 0;
+    return ReadAt(offset, &byte, 1) == 1 ? byte : -1;
+}
 
 std::int32_t HexValue(const String& text) { return StrToInt("0X" + text); }
 

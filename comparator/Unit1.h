@@ -49,6 +49,14 @@ struct FileSide {
     // A side is open while its name field is not empty.
     bool IsOpen() const { return !NameField.Text().empty(); }
 
+    // Reads up to n bytes of the file at the offset through Stream into `to`; returns how many
+    // arrived. What the stream still holds of the file is dropped first, so that the read
+    // shows the file as it is now, also bytes written through the other side's stream (the
+    // same file opened as "A" and as "B").
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* to, std::size_t n);
+    // The byte at the offset read the same way, or -1 (errno tells why, 0 past the end).
+    int ReadByteAt(std::int64_t offset);
+
     const char Letter;          // 'A' or 'B'
     ui::TStringGrid& Grid;      // StringGrid1 / StringGrid2
     ui::TEdit& NameField;       // Edit1 / Edit2 (the file's name lives only there)
@@ -382,11 +390,16 @@ private:
     // The old bytes back into the view and the edits dropped (No, read-only, failed read).
     void DropPendingEdits(FileSide& side);
     void WriteEdits(FileSide& side, bool bySaveCommand);
+    // A commit that writes nothing: the edits put back, and the error shown.
+    void AbandonCommit(FileSide& side, const std::exception& error);
     void CloseCellEditor(FileSide& side);
     // Set while FinishCellEdit commits at the limit: the grid closes its editor itself.
     bool finishingEdit_ = false;
-    // The other file's byte at each pending record's offset, read before a commit writes.
+    // The other file's byte at each pending record's offset, read before a commit writes,
+    // and read again after the record was written (they differ only where both sides are
+    // one file).
     std::array<std::int32_t, 101> commitOtherByte_{};
+    std::array<std::int32_t, 101> commitOtherAfter_{};
     // The record's offset lies in the compared range while the other file is open.
     std::array<bool, 101> commitCompared_{};
 

@@ -1,5 +1,6 @@
 // TFormMain: committing the pending edits of the views into files "A" and "B".
 #include <stdio_ext.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -113,54 +114,78 @@ void TFormMain::WritePendingEdits(FileSide& side) { WriteEdits(side, false); }
 
 namespace {
 
-// One byte of the stream at the offset, or -1.
-int ReadByte(std::FILE* f, std::int32_t offset) {
-    if (!f || fseeko(f, offset, SEEK_SET) != 0) return -1;
-    const int c = std::fgetc(f);
-    return c == EOF ? -1 : c;
-}
-
 // Writes one byte at the offset and hands it to the system at once.
 bool WriteByte(std::FILE* f, std::int32_t offset, int value) {
     return f && fseeko(f, offset, SEEK_SET) == 0 && std::fputc(value & 0xFF, f) != EOF && std::fflush(f) == 0;
 }
 
+// Why the side's name no longer leads to the file open on its descriptor (deleted, renamed
+// away, or another file put in its place), or empty while it does. `length` takes the open
+// file's length as it is now.
+String NameLeavesTheFile(const FileSide& side, std::int64_t& length) {
+    struct stat opened {}, named {};
+    if (fstat(side.Handle, &opened) != 0) return SysErrorMessage(errno);
+    length = opened.st_size;
+    if (stat(side.NameField.Text().c_str(), &named) != 0) return SysErrorMessage(errno);
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return "Под этим именем теперь другой файл";
+    return String();
+}
+
 }  // namespace
+
+void TFormMain::AbandonCommit(FileSide& side, const std::exception& error) {
+    DropPendingEdits(side);
+    Screen->SetCursor(crArrow);
+    Application->ShowException(error);
+}
 
 void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
     FileSide& other = *side.Other;
     const bool otherOpen = other.IsOpen();
     const int n = std::min<int>(side.PendingCount, int(side.EditLog.size()));
     auto& log = side.EditLog;
+    const String writeError = "Ошибка записи файла \"" + side.NameField.Text() + "\". ";
+
+    // Only the file the side's name still names is written.
+    std::int64_t length = 0;
+    if (const String why = NameLeavesTheFile(side, length); !why.empty()) {
+        AbandonCommit(side, EWriteError(writeError + why));
+        return;
+    }
 
     // The other file's bytes first: a commit that cannot know them writes nothing.
     for (int k = 0; k < n; ++k) {
         const std::int32_t address = log[std::size_t(k)].Address;
         commitCompared_[std::size_t(k)] = otherOpen && address >= 0 && address < other.Size && address < CompareLength;
         if (!commitCompared_[std::size_t(k)]) continue;
-        errno = 0;
-        const int b = ReadByte(other.Stream, address);
+        const int b = other.ReadByteAt(address);
         if (b < 0) {
             const int error = errno;
-            if (other.Stream) clearerr(other.Stream);
-            DropPendingEdits(side);
-            Screen->SetCursor(crArrow);
-            Application->ShowException(EReadError("Ошибка чтения файла \"" + other.NameField.Text() + "\". " +
-                                                  SysErrorMessage(error ? error : EIO)));
+            AbandonCommit(side, EReadError("Ошибка чтения файла \"" + other.NameField.Text() + "\". " +
+                                           SysErrorMessage(error ? error : EIO)));
             return;
         }
         commitOtherByte_[std::size_t(k)] = b;
+        commitOtherAfter_[std::size_t(k)] = b;
     }
 
     // The writes, each checked and handed to the system; the first failure ends them. A
     // record that was not written leaves the file's byte as it was, and the commit goes on
-    // with that byte.
+    // with that byte. A file never grows: a record at or past its length as it is now (it
+    // became shorter while open) is not written. After each write the other file's byte is
+    // read again: where both sides are one file it is the byte just written.
     int failure = 0;
+    bool pastEnd = false;
     for (int k = 0; k < n; ++k) {
         EditRecord& rec = log[std::size_t(k)];
-        if (failure == 0 && rec.Address >= 0 && rec.Address < side.Size) {
+        if (rec.Address >= length) pastEnd = true;
+        if (failure == 0 && rec.Address >= 0 && rec.Address < side.Size && rec.Address < length) {
             errno = 0;
-            if (WriteByte(side.Stream, rec.Address, rec.NewValue)) continue;
+            if (WriteByte(side.Stream, rec.Address, rec.NewValue)) {
+                if (commitCompared_[std::size_t(k)])
+                    if (const int b = other.ReadByteAt(rec.Address); b >= 0) commitOtherAfter_[std::size_t(k)] = b;
+                continue;
+            }
             failure = errno ? errno : EIO;
             // What the stream still holds must not reach the file later.
             __fpurge(side.Stream);
@@ -170,13 +195,19 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
     }
 
     // Cells that show a written byte show it, also where the view was loaded again from the
-    // file while the edit was pending.
+    // file while the edit was pending; a byte past the file's end now shows as none. The
+    // other view shows what the writes changed in its file.
     for (int k = 0; k < n; ++k) {
         const EditRecord& rec = log[std::size_t(k)];
         int col = 0, row = 0;
-        if (!CellOfAddress(side, rec.Address, col, row)) continue;
-        const String text = IntToHex(rec.NewValue, 2);
-        if (side.Grid.Cells(col, row) != text) side.Grid.SetCells(col, row, text);
+        if (CellOfAddress(side, rec.Address, col, row)) {
+            const String text = rec.Address < length ? IntToHex(rec.NewValue, 2) : String();
+            if (side.Grid.Cells(col, row) != text) side.Grid.SetCells(col, row, text);
+        }
+        const std::int32_t theirs = commitOtherAfter_[std::size_t(k)];
+        if (commitCompared_[std::size_t(k)] && theirs != commitOtherByte_[std::size_t(k)] &&
+            other.PendingCount == 0 && !other.Editing && CellOfAddress(other, rec.Address, col, row))
+            other.Grid.SetCells(col, row, IntToHex(theirs, 2));
     }
 
     // The count follows every record of the compared range.
@@ -184,9 +215,10 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
     for (int k = 0; k < n; ++k) {
         if (!commitCompared_[std::size_t(k)]) continue;
         const EditRecord& rec = log[std::size_t(k)];
-        const std::int32_t theirs = commitOtherByte_[std::size_t(k)];
-        if (rec.OldValue != theirs && rec.NewValue == theirs) --MismatchCount;
-        if (rec.OldValue == theirs && rec.NewValue != theirs) ++MismatchCount;
+        const bool differed = rec.OldValue != commitOtherByte_[std::size_t(k)];
+        const std::int32_t theirs = commitOtherAfter_[std::size_t(k)];
+        if (differed && rec.NewValue == theirs) --MismatchCount;
+        if (!differed && rec.NewValue != theirs) ++MismatchCount;
         if (rec.Address == 0) {
             side.FirstByte = rec.NewValue;
             other.FirstByte = theirs;
@@ -220,7 +252,7 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
             }
             // In address order, right after the last lower address; the last slot drops out.
             std::move_backward(slot, window + last, window + WindowCapacity);
-            const std::int32_t theirs = commitOtherByte_[std::size_t(k)];
+            const std::int32_t theirs = commitOtherAfter_[std::size_t(k)];
             *slot = isA ? MismatchRecord{rec.Address, rec.NewValue, theirs}
                         : MismatchRecord{rec.Address, theirs, rec.NewValue};
         }
@@ -285,8 +317,9 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
     StringGrid2.Refresh();
     CloseCellEditor(side);
     if (failure != 0)
-        Application->ShowException(EWriteError("Ошибка записи файла \"" + side.NameField.Text() + "\". " +
-                                               SysErrorMessage(failure)));
+        Application->ShowException(EWriteError(writeError + SysErrorMessage(failure)));
+    else if (pastEnd)
+        Application->ShowException(EWriteError(writeError + "Файл стал короче, байты за его концом не записаны"));
 }
 
 void TFormMain::RebuildTable() {

@@ -99,30 +99,20 @@ void TFormMain::OpenSide(FileSide& side) {
 
 void TFormMain::LoadViewRows(FileSide& side, std::int32_t top) {
     const int rows = side.Rows;
-    fseeko(side.Stream, top, SEEK_SET);
-    // Near the end of the file fewer bytes arrive; those cells stay empty below.
-    (void)std::fread(side.Buffer.get(), 1, std::size_t(rows) * 16, side.Stream);
+    // Near the end of the file fewer bytes arrive, and fewer still when the file has become
+    // shorter since it was opened: the cells past the bytes read stay empty below.
+    const auto got = std::int64_t(side.ReadAt(top, side.Buffer.get(), std::size_t(rows) * 16));
     TStringGrid& grid = side.Grid;
     const std::uint8_t* buf = side.Buffer.get();
     for (int r = 1; r <= rows; ++r) {
         const std::int64_t a = std::int64_t(top) + std::int64_t(r - 1) * 16;
         grid.SetCells(0, r, a <= side.Size ? IntToHex(a, 8) : String());
         for (int c = 1; c <= 16; ++c) {
-            const bool inFile = a + c - 1 < side.Size;
+            const bool inFile = a + c - 1 < side.Size && (r - 1) * 16 + c - 1 < got;
             grid.SetCells(c, r, inFile ? IntToHex(buf[(r - 1) * 16 + c - 1], 2) : String());
         }
     }
 }
-
-namespace {
-
-std::int32_t ReadByteAt(std::FILE* f, std::int64_t offset) {
-    fseeko(f, offset, SEEK_SET);
-    const int c = std::fgetc(f);
-    return c == EOF ? 0 : c;
-}
-
-}  // namespace
 
 void TFormMain::CompareFiles() {
     StringGrid3.SetRowCount(TableRows + 1);
@@ -133,10 +123,10 @@ void TFormMain::CompareFiles() {
     MismatchCount = 0;
     CompareLength = std::min(A.Size, B.Size);
     if (CompareLength > 0) {
-        A.FirstByte = ReadByteAt(A.Stream, 0);
-        B.FirstByte = ReadByteAt(B.Stream, 0);
-        A.LastByte = ReadByteAt(A.Stream, CompareLength - 1);
-        B.LastByte = ReadByteAt(B.Stream, CompareLength - 1);
+        A.FirstByte = std::max(A.ReadByteAt(0), 0);
+        B.FirstByte = std::max(B.ReadByteAt(0), 0);
+        A.LastByte = std::max(A.ReadByteAt(CompareLength - 1), 0);
+        B.LastByte = std::max(B.ReadByteAt(CompareLength - 1), 0);
     } else {
         // Nothing is compared: both sentinels stand on offset 0 with equal bytes.
         A.FirstByte = B.FirstByte = A.LastByte = B.LastByte = 0;
@@ -157,10 +147,8 @@ void TFormMain::CompareFiles() {
             ChunkLen = remaining;
         }
         const std::int64_t base = k * ChunkSize;
-        fseeko(A.Stream, base, SEEK_SET);
-        (void)std::fread(A.Buffer.get(), 1, std::size_t(ChunkLen), A.Stream);
-        fseeko(B.Stream, base, SEEK_SET);
-        (void)std::fread(B.Buffer.get(), 1, std::size_t(ChunkLen), B.Stream);
+        (void)A.ReadAt(base, A.Buffer.get(), std::size_t(ChunkLen));
+        (void)B.ReadAt(base, B.Buffer.get(), std::size_t(ChunkLen));
 
         // The piece goes in runs that end where the progress bar steps.
         std::int32_t i = 0;

@@ -87,10 +87,8 @@ void TFormMain::ShowHourGlass() {
 
 std::int32_t TFormMain::ReadPiecePair(std::int64_t base) {
     const auto len = std::size_t(ChunkLen);
-    fseeko(A.Stream, base, SEEK_SET);
-    const std::size_t gotA = std::fread(A.Buffer.get(), 1, len, A.Stream);
-    fseeko(B.Stream, base, SEEK_SET);
-    const std::size_t gotB = std::fread(B.Buffer.get(), 1, len, B.Stream);
+    const std::size_t gotA = A.ReadAt(base, A.Buffer.get(), len);
+    const std::size_t gotB = B.ReadAt(base, B.Buffer.get(), len);
     // What a short read left in a buffer is from an earlier piece: never compared.
     return static_cast<std::int32_t>(std::min(gotA, gotB));
 }

@@ -164,9 +164,10 @@ std::int64_t ScanFromPosition(TFormMain& main, FileSide& side, SearchUnitState& 
         s.SearchChunkBase = std::int64_t(s.SearchChunk) * ChunkSize;
         if (s.SearchChunkBase >= size) return -1;
         main.ChunkLen = static_cast<std::int32_t>(std::min<std::int64_t>(ChunkSize, size - s.SearchChunkBase));
-        const std::int32_t len = main.ChunkLen;
-        fseeko(side.Stream, s.SearchChunkBase, SEEK_SET);
-        (void)std::fread(buf, 1, std::size_t(len), side.Stream);
+        // Only the bytes that arrived are examined: a file that has become shorter since it
+        // was opened leaves the rest of the buffer as an earlier piece left it.
+        const auto len =
+            static_cast<std::int32_t>(side.ReadAt(s.SearchChunkBase, buf, std::size_t(main.ChunkLen)));
 
         const std::int32_t from = s.SearchResume;
         std::int64_t end = -1;  // index in this piece of the occurrence's last byte

@@ -280,8 +280,11 @@ struct FailingWrites {
     bool readsFail = false;
 };
 
-std::FILE* OpenFailingWrites(const std::string& path, int writesLeft, bool readsFail = false) {
+// The side's stream becomes such a stream, and its descriptor the real file's.
+void OpenFailingWrites(FileSide& side, const std::string& path, int writesLeft, bool readsFail = false) {
+    std::fclose(side.Stream);
     auto* f = new FailingWrites{::open(path.c_str(), O_RDWR), 0, writesLeft, readsFail};
+    side.Handle = f->fd;
     cookie_io_functions_t io{};
     io.read = [](void* c, char* buf, size_t n) -> ssize_t {
         auto* f = static_cast<FailingWrites*>(c);
@@ -316,15 +319,14 @@ std::FILE* OpenFailingWrites(const std::string& path, int writesLeft, bool reads
         delete f;
         return 0;
     };
-    return fopencookie(f, "r+", io);
+    side.Stream = fopencookie(f, "r+", io);
 }
 
 }  // namespace
 
 TEST_P(CommitTest, AFailingWriteIsShownAndTheViewCountAndTableTellWhatTheFileHolds) {
     OpenPlan(0x200, {0x10, 0x20});
-    std::fclose(Me().Stream);
-    Me().Stream = OpenFailingWrites(MyPath(), 1);
+    OpenFailingWrites(Me(), MyPath(), 1);
     TypeByte(0x10, IntToHex(std::uint8_t(TheirModel()[0x10]), 2));  // written: one difference less
     TypeByte(0x20, IntToHex(std::uint8_t(TheirModel()[0x20]), 2));  // fails
     TypeByte(0x30, "AA");                                             // not written either
@@ -349,8 +351,7 @@ TEST_P(CommitTest, AFailingWriteIsShownAndTheViewCountAndTableTellWhatTheFileHol
 TEST_P(CommitTest, TheOtherFileUnreadableWritesNothing) {
     OpenPlan(0x200, {0x10});
     FileSide& other = *Me().Other;
-    std::fclose(other.Stream);
-    other.Stream = OpenFailingWrites(GetParam() == Side::A ? pathB : pathA, 0, true);
+    OpenFailingWrites(other, GetParam() == Side::A ? pathB : pathA, 0, true);
     TypeByte(0x21, "AA");
     Commit(IDYES);
     EXPECT_EQ(ReadFile(MyPath()), MyModel());

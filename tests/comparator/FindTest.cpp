@@ -2,7 +2,10 @@
 // file piece by piece, shown in both views, and searched again after the last hit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
+#include <tuple>
 
 #include "tests/support/comparator_dialogs.h"
 #include "ui/SysUtils.h"
@@ -388,4 +391,49 @@ TEST_F(FindTest, MatchesTheByteByByteSearch) {
             model.log.clear();
         }
     }
+}
+
+// The count toward the bar's next step carries from a search of one file into the search of
+// another. When it already equals the other file's step, the first byte examined there steps
+// the bar, and the count starts again from 0.
+TEST_F(FindTest, ACarriedCountEqualToTheNextFilesStepStepsTheBarAtItsFirstByte) {
+    Start();
+    const std::string a = Bytes(10000, {{35, "\x12\x34"}});  // a step of 100; the hit leaves 37 counted
+    const std::string b = Bytes(3700, {{1000, "\x56"}});     // a step of exactly 37
+    OpenBytes(Side::A, a);
+    OpenBytes(Side::B, b);
+    ModelSearch model;
+    const std::tuple<Side, const std::string*, const char*> searches[] = {
+        {Side::A, &a, "1234"}, {Side::B, &b, "56"}, {Side::B, &b, nullptr}};
+    for (const auto& [side, file, text] : searches) {
+        SCOPED_TRACE(std::string(SideName(side)) + " " + (text ? text : "again"));
+        const std::size_t logged = ui.ProgressLog(form->ProgressBar1).size();
+        Find(side, text);
+        const std::optional<std::int64_t> expected = model.Run(*file, text ? text : model.text);
+        if (expected) EXPECT_EQ(Shown(side), expected);
+        if (side == Side::A) ASSERT_EQ(model.progress, 37);
+        EXPECT_EQ(SearchState.SearchProgress, model.progress);
+        const auto& log = ui.ProgressLog(form->ProgressBar1);
+        EXPECT_EQ(std::vector<int>(log.begin() + std::ptrdiff_t(logged), log.end()), model.log);
+        model.log.clear();
+    }
+}
+
+// A file cut short by another program between two searches: the next search looks only at
+// the bytes the file still has, never at what an earlier piece left in the buffer.
+TEST_F(FindTest, AFileCutShortBetweenTwoSearchesFindsNothingPastItsNewEnd) {
+    Start();
+    // The only occurrence lies in the first piece, at the offset that a short second piece
+    // would leave in the buffer at 0xB0D40.
+    const std::string file = Bytes(1 << 20, {{0x30D40, "\x9A\xBC"}});
+    const std::string path = OpenBytes(Side::A, file);
+    Find(Side::A, "9ABC");
+    ASSERT_EQ(Shown(Side::A), 0x30D40);
+    ASSERT_EQ(::truncate(path.c_str(), 600000), 0);
+    const std::string before = Look();
+    Find(Side::A);
+    EXPECT_TRUE(ui.Modals().back().Ended);
+    EXPECT_EQ(Look(), before);
+    EXPECT_EQ(SearchState.SearchChunk, 2);
+    EXPECT_TRUE(ui.Boxes().empty());
 }

@@ -9,10 +9,12 @@
 #include <random>
 #include <set>
 
+#include "tests/support/LargeText.h"
 #include "tests/support/table_fixture.h"
 #include "ui/SysUtils.h"
 
 using namespace comparator_test;
+using test_support::SameText;
 using namespace ui;
 
 namespace {
@@ -103,7 +105,7 @@ TEST_P(ReportTest, RightAfterTheComparisonListsTheFirstDifferences) {
     OpenNamedPair(PairLength, GetParam());
     ui.ClearCursorLog();
     const std::string report = Report();
-    EXPECT_EQ(report, Expected());
+    EXPECT_TRUE(SameText(report, Expected()));
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_EQ(ui.CursorLog(), (std::vector<TCursor>{crHourGlass, crDefault}));
     EXPECT_EQ(ui.Dialogs().back().Filter, "все файлы|*.*");
@@ -118,7 +120,7 @@ TEST_P(ReportTest, AfterPagingPastTheFirstWindowStillListsFromOffsetZero) {
         ASSERT_NE(form->MismatchWindow[0].Address, 0);
         EXPECT_FALSE(form->WindowListsFirstDifferences());
     }
-    EXPECT_EQ(Report(), Expected());
+    EXPECT_TRUE(SameText(Report(), Expected()));
 }
 
 TEST_P(ReportTest, AfterACommitListsTheRealDifferencesWithoutStaleRecords) {
@@ -127,11 +129,11 @@ TEST_P(ReportTest, AfterACommitListsTheRealDifferencesWithoutStaleRecords) {
     TypeEqualByteIntoB(form->MismatchWindow[2].Address);
     EXPECT_EQ(form->MismatchCount, GetParam() - 1);
     EXPECT_FALSE(form->WindowListsFirstDifferences());  // the files are read again
-    EXPECT_EQ(Report(), Expected());
+    EXPECT_TRUE(SameText(Report(), Expected()));
     // And once the table was paged on, too.
     ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount / 2}); });
     TypeEqualByteIntoB(form->MismatchWindow[1].Address);
-    EXPECT_EQ(Report(), Expected());
+    EXPECT_TRUE(SameText(Report(), Expected()));
     EXPECT_TRUE(ui.Boxes().empty());
 }
 
@@ -197,5 +199,5 @@ TEST_F(ReportTest, WithoutFileBTheLastComparisonIsListed) {
     const std::string lineB = LineB + dir.Path() + "/" + NameB1251 + "\r\n";
     std::string want = expected;
     want.replace(want.find(lineB), lineB.size(), LineB + "\r\n");
-    EXPECT_EQ(report, want);
+    EXPECT_TRUE(SameText(report, want));
 }

@@ -15,11 +15,13 @@
 
 #include "tests/support/ForkedChild.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/LargeText.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/comparator_fixture.h"
 #include "ui/SysUtils.h"
 
 using namespace comparator_test;
+using test_support::SameText;
 using namespace ui;
 
 namespace {
@@ -137,8 +139,8 @@ TEST_P(SaveAsSizeTest, CopyIsExactInWholeAndPartPieces) {
     ui.AnswerDialog(dir / "copy.bin");
     ui.Choose(side == Side::A ? form->MenuSave_A_as : form->MenuSave_B_as);
 
-    EXPECT_EQ(ReadFile(dir / "copy.bin"), bytes);
-    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_TRUE(SameText(ReadFile(dir / "copy.bin"), bytes));
+    EXPECT_TRUE(SameText(ReadFile(file), bytes));
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_EQ(form->ScanPos, 0);
     EXPECT_EQ(form->ProgressBar1.Position(), 0);
@@ -489,7 +491,7 @@ TEST_P(SavedFilesTest, FragmentLargerThanOnePieceIsWrittenWhole) {
     ui.KeyUp(Me().Grid, VK_RIGHT, 0);
     ASSERT_EQ(Me().SelEnd, 0x8FF30);
     SaveFragment(dir / "part.bin");
-    EXPECT_EQ(ReadFile(dir / "part.bin"), bytes.substr(0x10, 0x8FF30 + 16 - 0x10));
+    EXPECT_TRUE(SameText(ReadFile(dir / "part.bin"), bytes.substr(0x10, 0x8FF30 + 16 - 0x10)));
 }
 
 TEST_P(SavedFilesTest, FragmentOfASelectionKeptFromALongerFileIsEmpty) {

@@ -241,12 +241,18 @@ TEST_F(ComparatorWindowTest, TypedBytesReachTheFileThroughTheRealQuestion) {
     EXPECT_EQ(form->A.PendingCount, 1);
 
     QStringList asked;
+    QString title;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
         asked << box->text();
+        title = box->windowTitle();
         box->button(QMessageBox::Yes)->click();
     });
     clickCell(form->StringGrid2, 5, 5);
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("Сохранить изменения")});
+    // The question has an empty caption: its title shows nothing. (A window system given an
+    // empty title shows the program's name there instead.)
+    EXPECT_TRUE(title.trimmed().isEmpty()) << title.toStdString();
+    EXPECT_FALSE(title.isEmpty());
     std::ifstream in(pathA.toStdString(), std::ios::binary);
     const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     a[0x12] = char(0x5C);

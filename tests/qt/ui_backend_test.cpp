@@ -343,14 +343,26 @@ TEST_F(QtBackendTest, ExceptionsOfHandlersShowInTheErrorBox) {
 
 TEST_F(QtBackendTest, BoxesAndDialogsSpeakTheirLanguage) {
     // A Yes/No question with Russian buttons; the user answers No.
-    QStringList texts;
+    QStringList texts, titles;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
         for (QAbstractButton* b : box->buttons()) texts << b->text().remove(u'&');
+        titles << box->windowTitle();
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(CurrentBackend().MessageBox("Сохранить изменения", "", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_TRUE(texts.contains(Utf8("Да"))) << texts.join(u',').toStdString();
     EXPECT_TRUE(texts.contains(Utf8("Нет")));
+    // Its caption is empty, and so is what its title shows: a window system given an empty
+    // title would show the program's name there. A caption given is the title.
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        titles << box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    CurrentBackend().MessageBox("Адрес превышает допустимое значение", "Ошибка", MB_OK | MB_ICONERROR);
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_TRUE(titles[0].trimmed().isEmpty()) << titles[0].toStdString();
+    EXPECT_FALSE(titles[0].isEmpty());
+    EXPECT_EQ(titles[1], Utf8("Ошибка"));
 
     // A modal form runs until a button sets its result, or until it is closed.
     TForm dialogForm;

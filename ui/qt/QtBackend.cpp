@@ -482,8 +482,11 @@ public:
             first = QMessageBox::Yes;
             closed = IDNO;
         }
-        QMessageBox box(icon, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), buttons,
+        // A window system given an empty title shows the program's name there instead; a
+        // box whose caption is empty gets a title that shows as nothing.
+        const QString title =
+            caption.empty() ? QStringLiteral(" ") : QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+        QMessageBox box(icon, title, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), buttons,
                         QApplication::activeWindow());
         box.setDefaultButton(first);
         box.exec();
