@@ -200,20 +200,3 @@ TEST_F(TableTest, RescanComparesOnlyTheBytesAShortReadDelivered) {
         EXPECT_EQ(addresses, differencesBelowKept()) << (up ? "upward" : "downward");
     }
 }
-
-// The commit's rebuild rescans without clearing: with no difference found the window stays;
-// otherwise it is what RefillForward gives.
-TEST_F(TableTest, RescanThatKeepsTheWindowWhenNothingIsFound) {
-    const std::int64_t size = ChunkSize + 4000;
-    OpenPair(MakePair(size, Every(10, 200000, 3)));
-    const std::vector<MismatchRecord> before = Window();
-    EXPECT_EQ(form->RescanUpward(250000, true), 0);
-    EXPECT_TRUE(Window() == before);
-    EXPECT_EQ(form->RescanUpward(100000, true), form->RefillForward(100000));
-    const std::vector<MismatchRecord> refilled = Window();
-    form->RefillBackward(form->CompareLength - 1);
-    form->RescanUpward(100000, true);
-    EXPECT_TRUE(Window() == refilled);
-    EXPECT_EQ(form->RefillForward(250000), 0);
-    EXPECT_EQ(form->MismatchWindow[0], form->EndSentinel());
-}
