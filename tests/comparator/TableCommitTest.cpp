@@ -198,21 +198,26 @@ TEST_F(TableCommitTest, TheWindowsLastSlotTypedEqualIsPassedOver) {
 }
 
 // A window that starts past the first differences (as a rescan of a walk leaves it), and a
-// commit that leaves exactly as many differences as rows: the rows not in the window come
-// from above, and all of them are shown.
-TEST_F(TableCommitTest, AsManyDifferencesAsRowsFillTheTableFromAbove) {
-    OpenPair(MakePair(0x1000, Every(0x40, 0x40 + 18 * 0x80, 0x80)));
-    std::vector<Difference> all = AllDifferences();
-    ASSERT_EQ(form->TableRows, 17);
-    ASSERT_EQ(all.size(), 18u);
-    form->RefillForward(all[5].Address);
-    ShowRowsFrom(1, all);
-    TypeByte(Side::A, all[10].Address, OtherByte(Side::A, all[10].Address));
-    Commit(Side::A, CommitBy::ClickIntoOtherView);
-    all = AllDifferences();
-    EXPECT_EQ(Rows(), all);
-    EXPECT_EQ(form->TableScrollPos, 0);
-    ExpectBarOnTheRows();
+// commit that leaves as many differences as rows, or fewer: the rows not in the window come
+// from above, and all differences are shown.
+TEST_F(TableCommitTest, NoMoreDifferencesThanRowsAreAllShown) {
+    for (const int equal : {1, 2}) {
+        SCOPED_TRACE(equal);
+        OpenPair(MakePair(0x1000, Every(0x40, 0x40 + 18 * 0x80, 0x80)));
+        std::vector<Difference> all = AllDifferences();
+        ASSERT_EQ(form->TableRows, 17);
+        ASSERT_EQ(all.size(), 18u);
+        form->RefillForward(all[5].Address);
+        ShowRowsFrom(1, all);
+        for (int k = 0; k < equal; ++k) TypeByte(Side::A, all[std::size_t(10 + k)].Address, OtherByte(Side::A, all[std::size_t(10 + k)].Address));
+        Commit(Side::A, CommitBy::ClickIntoOtherView);
+        all = AllDifferences();
+        ASSERT_EQ(all.size(), std::size_t(18 - equal));
+        EXPECT_EQ(Rows(), all);
+        EXPECT_EQ(form->TableScrollPos, 0);
+        ExpectBarOnTheRows();
+        form.reset();
+    }
 }
 
 // --- the rebuild's rescan ---------------------------------------------------------------------
