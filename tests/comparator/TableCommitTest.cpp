@@ -25,7 +25,7 @@ std::string OtherThan(const std::string& hex) { return IntToHex(std::uint8_t(~He
 
 Side OtherSide(Side s) { return s == Side::A ? Side::B : Side::A; }
 
-enum class CommitBy { ClickIntoOtherView, SaveButton, ClickOnTableRow5 };
+enum class CommitBy { ClickIntoOtherView, SaveButton, ClickOnTableRow5, DownKeyInTheTable };
 
 class TableCommitTest : public TableTest {
 protected:
@@ -42,6 +42,12 @@ protected:
             case CommitBy::ClickOnTableRow5:
                 ui.AnswerBox(IDYES);
                 ui.ClickCell(form->StringGrid3, 1, 5);
+                break;
+            case CommitBy::DownKeyInTheTable:  // the grid's move to row 2 commits
+                ui.AnswerBox(IDYES);
+                ui.Focus(form->StringGrid3);
+                ui.Key(form->StringGrid3, VK_DOWN);
+                ASSERT_EQ(form->StringGrid3.Row(), 2);
                 break;
         }
         ASSERT_EQ(SideOf(s).PendingCount, 0);
@@ -119,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Commits, MidWindowCommit,
                          ::testing::Values(MidCase{"AThenAClickIntoB", Side::A, CommitBy::ClickIntoOtherView, false},
                                            MidCase{"BByTheSaveButton", Side::B, CommitBy::SaveButton, false},
                                            MidCase{"AThenAClickOnTheTable", Side::A, CommitBy::ClickOnTableRow5, false},
+                                           MidCase{"BThenDownInTheTable", Side::B, CommitBy::DownKeyInTheTable, false},
                                            MidCase{"AtTheBottomBThenAClickIntoA", Side::B,
                                                    CommitBy::ClickIntoOtherView, true}),
                          [](const auto& info) { return std::string(info.param.name); });
