@@ -313,9 +313,9 @@ void TFormMain::RebuildTable() {
         }
         if (done) break;
         // The window ran out before the table was full: it is filled anew from its last
-        // record upward, and the walk starts again at its first slot.
-        // A rescan that finds nothing keeps the window, unless the last compared offset
-        // differs: only the end sentinel copies of a window filled anew show it.
+        // record upward, and the walk starts again at its first slot. A rescan that finds
+        // nothing keeps the window and ends the walk, unless the last compared offset
+        // differs: the end sentinel copies of a window filled anew show that difference.
         const std::int32_t from = window[last].Address;
         TableCursor = from;
         Screen->SetCursor(crHourGlass);
