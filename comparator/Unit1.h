@@ -165,12 +165,10 @@ public:
     std::int32_t ChunkLen = 512;
     std::int32_t SaveChunkLenB = 512;
     bool CellEmpty = false;
-    bool WindowHit = false;
     std::int32_t TableCursor = 0;
     std::int32_t TableScrollPos = 0;
     std::int32_t TableScrollCalc = 0;
     ui::String DialogFileName;
-    std::FILE* SaveFile = nullptr;
     std::FILE* ReportFile = nullptr;
 
     // The differences around the table's rows: WindowCapacity records, allocated once.
@@ -227,8 +225,6 @@ public:
 
     // --- committing -------------------------------------------------------------------
     void CommitPendingEdits();
-    void AskSaveChangesA();
-    void AskSaveChangesB();
     void SBsaveAClick(ui::TObject* Sender);
     void SBsaveBClick(ui::TObject* Sender);
 
@@ -256,20 +252,15 @@ public:
     // Slot 0 holds offset 0 / the last slot holds the last compared offset.
     bool WindowTouchesStart() const;
     bool WindowTouchesEnd() const;
-    // The window anew from offset c upward: the differences of c .. CompareLength - 2 go
-    // into the slots from 0 on until the window is full, the slots after them get
-    // EndSentinel copies. With keepWhenNone a rescan that finds no difference leaves the
-    // window as it was. Returns how many were stored; an offset outside the compared
-    // range changes nothing and stores none.
-    std::int32_t RescanUpward(std::int32_t c, bool keepWhenNone);
     // Rows 1 .. rows of the table each hold a hexadecimal address.
     bool TableRowsHoldRecords(int rows) const;
+    // The table's rows up to the last one whose address cell is not empty.
+    std::int32_t FilledTableRows() const;
 
     // --- committing: the steps of a side's commit -------------------------------------
     void PadEditedCell(FileSide& side);
     void FoldPendingEdits(FileSide& side);
     void RestoreEditedCells(FileSide& side);
-    void WritePendingEdits(FileSide& side);
     void RebuildTable();
     // (helpers of cell editing and committing)
     // Whether cell (col, row) of the side's view shows a byte of its file: the side is
@@ -355,9 +346,16 @@ private:
 
     bool repaintingOther_ = false;
     // (private state of the table walks)
+    // Refill: the window anew, as RefillForward and RefillBackward give it. KeepWhenNone
+    // (upward only): the same, except that a rescan that finds no difference leaves the
+    // window as it was. Skim: see ScanUp.
     enum class ScanMode { Refill, KeepWhenNone, Skim };
     std::int32_t ScanUp(std::int32_t c, ScanMode mode);
     std::int32_t ScanDown(std::int32_t c, ScanMode mode);
+    // The differences of the two files below offset c (0 <= c <= CompareLength), counted
+    // piece by piece in the side buffers with the progress bar; what a short read did not
+    // deliver is not counted.
+    std::int32_t CountDifferencesBelow(std::int32_t c);
     // Reads ChunkLen bytes of both files at base into their buffers; returns how many
     // both delivered.
     std::int32_t ReadPiecePair(std::int64_t base);
@@ -392,6 +390,10 @@ private:
     void WriteEdits(FileSide& side, bool bySaveCommand);
     // A commit that writes nothing: the edits put back, and the error shown.
     void AbandonCommit(FileSide& side, const std::exception& error);
+    // After a commit's rebuild: TableScrollPos becomes the index of row 1's record and
+    // ScrollBar2 the index the focus asks for. `fromStart`: the rebuild began at a window
+    // that touched the start; `filledFromAbove`: the rows end with the last difference.
+    void SetTableIndexAfterCommit(bool fromStart, bool filledFromAbove);
     void CloseCellEditor(FileSide& side);
     // Set while FinishCellEdit commits at the limit: the grid closes its editor itself.
     bool finishingEdit_ = false;

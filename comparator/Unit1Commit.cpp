@@ -22,9 +22,6 @@ void TFormMain::CommitSide(FileSide& side) {
     AskSaveChanges(side);
 }
 
-void TFormMain::AskSaveChangesA() { AskSaveChanges(A); }
-void TFormMain::AskSaveChangesB() { AskSaveChanges(B); }
-
 void TFormMain::AskSaveChanges(FileSide& side) {
     PadEditedCell(side);
     FoldPendingEdits(side);
@@ -109,8 +106,6 @@ void TFormMain::RestoreEditedCells(FileSide& side) {
         if (CellOfAddress(side, rec.Address, col, row)) side.Grid.SetCells(col, row, IntToHex(rec.OldValue, 2));
     }
 }
-
-void TFormMain::WritePendingEdits(FileSide& side) { WriteEdits(side, false); }
 
 namespace {
 
@@ -240,13 +235,11 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
         for (int k = 0; k < n; ++k) {
             if (!commitCompared_[std::size_t(k)]) continue;
             const EditRecord& rec = log[std::size_t(k)];
-            WindowHit = false;
             if (rec.Address < window[0].Address || rec.Address > window[last].Address) continue;
             MismatchRecord* slot = std::lower_bound(
                 window, window + WindowCapacity, rec.Address,
                 [](const MismatchRecord& r, std::int32_t a) { return r.Address < a; });
             if (slot->Address == rec.Address) {
-                WindowHit = true;
                 (isA ? slot->ByteA : slot->ByteB) = rec.NewValue;
                 continue;
             }
@@ -271,10 +264,14 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
         }
     }
 
-    bool filledFromAbove = false;
+    bool fromStart = false, filledFromAbove = false;
     if (otherOpen) {
+        fromStart = WindowTouchesStart();
         RebuildTable();
-        if (StringGrid3.Cells(0, TableRows).empty() && MismatchCount >= TableRows) {
+        // Fewer rows than there are differences to show: the rebuilt rows end with the last
+        // difference, and the earlier ones go above them. With no row left at all (every
+        // record of the window turned stale) they are the nearest below the window.
+        if (FilledTableRows() < std::min(MismatchCount, TableRows)) {
             FillTableFromAbove();
             filledFromAbove = true;
         }
@@ -294,21 +291,7 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
             ScrollBar2.SetLargeChange(TableRows);
         }
     }
-    if (filledFromAbove) {
-        // The table now ends with the last mismatch: its first row is that far from the start.
-        const std::int32_t first = std::max(MismatchCount - TableRows, 0);
-        ScrollBar2.SetPosition(first);
-        TableScrollCalc = first;
-        TableScrollPos = first;
-    } else if (otherOpen) {
-        if (window[0].Address == 0) {
-            ScrollBar2.SetPosition(0);
-            TableScrollCalc = 0;
-            TableScrollPos = 0;
-        } else if (window[last].Address == CompareLength - 1 && !StringGrid3.Cells(0, TableRows).empty()) {
-            RecountTableScroll(RecountFrom::End, TableRows, MismatchCount - TableRows, 0, false);
-        }
-    }
+    if (otherOpen) SetTableIndexAfterCommit(fromStart, filledFromAbove);
 
     side.PendingCount = 0;
     ProgressBar1.SetPosition(0);
@@ -363,12 +346,14 @@ void TFormMain::RebuildTable() {
         }
         if (done) break;
         // The window ran out before the table was full: it is filled anew from its last
-        // record upward, and the walk starts again at its first slot.
+        // record upward, and the walk starts again at its first slot. A rescan that finds
+        // nothing keeps the window and ends the walk, unless the last compared offset
+        // differs: the end sentinel copies of a window filled anew show that difference.
         const std::int32_t from = window[last].Address;
         TableCursor = from;
         Screen->SetCursor(crHourGlass);
-        RefillForward(from);
-        if (window[last].Address <= from && window[last].Address != end) break;  // no way forward
+        ScanUp(from, A.LastByte != B.LastByte ? ScanMode::Refill : ScanMode::KeepWhenNone);
+        if (window[last].Address <= from && window[last].Address != end) break;  // nothing further
         TableCursor = window[0].Address;
     }
 
@@ -380,4 +365,26 @@ void TFormMain::RebuildTable() {
     }
     ScanPos = 0;
     ProgressBar1.SetPosition(0);
+}
+
+void TFormMain::SetTableIndexAfterCommit(bool fromStart, bool filledFromAbove) {
+    const std::int32_t shown = FilledTableRows();
+    std::int32_t first = 0;
+    if (shown == 0 || (fromStart && !filledFromAbove)) {
+        // Rows rebuilt from a window that starts at offset 0: no difference lies before them.
+        first = 0;
+    } else if (filledFromAbove || shown < TableRows) {
+        // The rows end with the last difference.
+        first = std::max(MismatchCount - shown, 0);
+    } else if (WindowTouchesEnd() && HexValue(StringGrid3.Cells(0, 1)) >= MismatchWindow[0].Address) {
+        // Every difference from row 1 to the end is in the window: counted from the end.
+        RecountTableScroll(RecountFrom::End, TableRows, MismatchCount - TableRows, 0, true);
+        first = TableScrollPos;
+    } else {
+        // Neither end of the window tells: the files are counted up to row 1.
+        first = CountDifferencesBelow(HexValue(StringGrid3.Cells(0, 1)));
+    }
+    TableScrollPos = first;
+    TableScrollCalc = first;
+    ScrollBar2.SetPosition(StringGrid3.Focused() ? first + StringGrid3.Row() - 1 : first);
 }

@@ -97,7 +97,6 @@ void TFormMain::SaveCopyAs(FileSide& side) {
     if (A.SaveName.empty()) return;
     ReplacementFile out;
     if (!OpenOutput(out, A.SaveName, A, B)) return;
-    SaveFile = out.Stream();
 
     // The copy of B counts its pieces in a length of its own.
     std::int32_t& pieceLen = &side == &B ? SaveChunkLenB : ChunkLen;
@@ -128,7 +127,6 @@ void TFormMain::SaveCopyAs(FileSide& side) {
         if (!WriteExactly(out.Descriptor(), r.Address, &byte, 1)) fault = SaveFault::WriteFailed;
     }
     if (fault == SaveFault::None && !out.Commit()) fault = SaveFault::WriteFailed;
-    SaveFile = nullptr;
     if (fault != SaveFault::None) {
         out.Abandon();
         ShowFault(fault);
@@ -163,7 +161,6 @@ void TFormMain::SaveSelectedFragment(FileSide& side) {
 
     ReplacementFile out;
     if (!OpenOutput(out, side.SaveName, A, B)) return;
-    SaveFile = out.Stream();
     const int source = fileno(side.Stream);
     SaveFault fault = SyncStream(side) ? SaveFault::None : SaveFault::WriteFailed;
     for (std::int64_t done = 0; fault == SaveFault::None && done < n; done += ChunkLen) {
@@ -171,7 +168,6 @@ void TFormMain::SaveSelectedFragment(FileSide& side) {
         fault = CopyBytes(source, start + done, out.Descriptor(), done, ChunkLen, side.Buffer.get(), ChunkSize);
     }
     if (fault == SaveFault::None && !out.Commit()) fault = SaveFault::WriteFailed;
-    SaveFile = nullptr;
     if (fault != SaveFault::None) {
         out.Abandon();
         ShowFault(fault);

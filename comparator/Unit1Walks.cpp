@@ -94,9 +94,6 @@ std::int32_t TFormMain::ReadPiecePair(std::int64_t base) {
 }
 
 std::int32_t TFormMain::RefillForward(std::int32_t c) { return ScanUp(c, ScanMode::Refill); }
-std::int32_t TFormMain::RescanUpward(std::int32_t c, bool keepWhenNone) {
-    return ScanUp(c, keepWhenNone ? ScanMode::KeepWhenNone : ScanMode::Refill);
-}
 std::int32_t TFormMain::RefillBackward(std::int32_t c) { return ScanDown(c, ScanMode::Refill); }
 
 // A skim reads and counts as the rescan does (the same pieces, ScanPos, ChunkLen and
@@ -221,6 +218,26 @@ std::int32_t TFormMain::ScanDown(std::int32_t c, ScanMode mode) {
     } while (base > 0 && free > 0);
     if (mode != ScanMode::Skim) std::fill(w, w + free, StartSentinel());
     return WindowCapacity - free;
+}
+
+std::int32_t TFormMain::CountDifferencesBelow(std::int32_t c) {
+    if (c <= 0 || !A.Stream || !B.Stream) return 0;
+    c = std::min(c, CompareLength);
+    ShowHourGlass();
+    ProgressBegin(CompareLength);
+    std::int64_t count = 0;
+    std::int32_t remaining = c;
+    ScanPos = 0;
+    for (std::int64_t base = 0; remaining > 0; base += ChunkSize) {
+        ChunkLen = std::min(remaining, ChunkSize);
+        remaining -= ChunkLen;
+        count += piece::CountDifferences(A.Buffer.get(), B.Buffer.get(), ReadPiecePair(base));
+        ScanPos += ChunkLen;
+        ProgressAdvance(ChunkLen);
+    }
+    ScanPos = 0;
+    ProgressEnd();
+    return static_cast<std::int32_t>(count);
 }
 
 // --- the walks -----------------------------------------------------------------------------
@@ -465,19 +482,26 @@ void TFormMain::RecountTableScroll(RecountFrom from, int row, std::int32_t start
 
 // --- the fill from above ---------------------------------------------------------------------
 
-void TFormMain::FillTableFromAbove() {
+std::int32_t TFormMain::FilledTableRows() const {
     std::int32_t filled = TableRows;
     while (filled > 0 && StringGrid3.Cells(0, filled).empty()) --filled;
+    return filled;
+}
+
+void TFormMain::FillTableFromAbove() {
+    std::int32_t filled = FilledTableRows();
     const std::int32_t wanted = std::min(MismatchCount, TableRows) - filled;
-    // The callers leave row 1 filled and rows to fill; anything else has nothing to start from.
-    if (filled == 0 || wanted <= 0 || !TableRowsHoldRecords(filled)) {
+    if (wanted <= 0 || !TableRowsHoldRecords(filled)) {
         Screen->SetCursor(crArrow);
         return;
     }
     ReadTableRows();  // rows 1 .. filled are the ones used
     MismatchRecord* rows = &TableCache[1];
     TableFill = 0;
-    TableCursor = rows[0].Address;
+    // With no row left (a commit turned every record of the window stale and none was found
+    // above it), the walk starts from the window's first record: the differences nearest to
+    // it lie below.
+    TableCursor = filled > 0 ? rows[0].Address : MismatchWindow[0].Address;
     const PageResult result = WalkDown(wanted, -1);
     TableFill = result.Moved;
     // The rows move down by the records taken; none drops out.

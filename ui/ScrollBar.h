@@ -15,7 +15,8 @@ enum class TScrollBarKind { sbHorizontal, sbVertical };
 //   it within Min..Max, raises OnScroll(Sender, code, ScrollPos) with it, and then takes
 //   ScrollPos (kept within Min..Max, whatever the handler set meanwhile). Every action
 //   ends with one more OnScroll(scEndScroll, Position) after which the bar takes ScrollPos
-//   again. Setting Position from the program raises no event.
+//   again. Setting Position from the program raises no OnScroll; OnChange follows every
+//   change of Position, whoever made it.
 class TScrollBar : public TWinControl {
 public:
     explicit TScrollBar(TWinControl* parent) : TWinControl(parent) {}
@@ -28,7 +29,7 @@ public:
     void SetMin(int v);
     // Lowering Max pulls Position down into the range.
     void SetMax(int v);
-    // Kept within Min..Max; raises no event.
+    // Kept within Min..Max; raises OnChange when the position changes, never OnScroll.
     void SetPosition(int v);
     int SmallChange() const { return smallChange_; }
     int LargeChange() const { return largeChange_; }

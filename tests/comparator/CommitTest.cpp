@@ -31,19 +31,7 @@ protected:
         pair = MakePair(size, differing);
         OpenPair(pair);
     }
-    // Types the text over the byte at the address (the views moved there first when they do
-    // not show it) and ends the edit with Enter.
-    void TypeByte(std::int32_t address, const std::string& text) {
-        int col = 0, row = 0;
-        if (!form->CellOfAddress(Me(), address, col, row)) {
-            ui.Do([&] { form->ScrollBar1.UserDragThumb({address / 16}); });
-            ASSERT_TRUE(form->CellOfAddress(Me(), address, col, row));
-        }
-        TStringGrid& g = Me().Grid;
-        if (g.Col() != col || g.Row() != row) ui.ClickCell(g, col, row);
-        ui.Type(g, text);
-        ui.Key(g, VK_RETURN);
-    }
+    void TypeByte(std::int32_t address, const std::string& text) { TableTest::TypeByte(GetParam(), address, text); }
     // A command that commits first (the end of a scroll of the views), the question answered.
     void Commit(int answer) {
         ui.AnswerBox(answer);
@@ -140,6 +128,17 @@ TEST_P(CommitTest, EditsOfTheFirstAndLastComparedBytesReachEverySentinelCopy) {
     ExpectFirstRows();
 }
 
+// Offset 0 differed at the comparison: the window holds it in slots 0 and 1, and the rebuilt
+// table shows it once.
+TEST_P(CommitTest, OffsetZeroThatDifferedAtTheComparisonIsShownOnce) {
+    OpenPlan(0x100, {0, 0x10, 0x20});
+    ASSERT_EQ(Slot(1), 0);
+    TypeByte(0x30, IntToHex(std::uint8_t(~TheirModel()[0x30]), 2));
+    Commit(IDYES);
+    ExpectFirstRows();
+    ASSERT_EQ(Rows().size(), 4u);
+}
+
 TEST_P(CommitTest, AnEditBeyondTheShorterFileChangesNeitherCountNorWindow) {
     pair = MakePair(0x200, {0x10});
     (GetParam() == Side::A ? pair.b : pair.a).resize(0x100);
@@ -199,6 +198,10 @@ TEST_P(CommitTest, TheTablesScrollBarRangeFollowsTheCommitAndTheFocus) {
     for (const Case c : {Case{false, false, 65 - 17, 17}, Case{true, false, 64, 17}, Case{true, true, 64, 16},
                          Case{false, true, 64, 16}}) {
         SCOPED_TRACE(std::to_string(c.tableFocused) + std::to_string(c.saveCommand));
+        ui.Focus(form->StringGrid3);
+        ui.Key(form->StringGrid3, VK_NEXT);
+        ui.Key(form->StringGrid3, VK_NEXT);
+        ASSERT_EQ(form->TableScrollPos, 34);
         TypeByte(0x23, typed);  // one more difference, then the same byte again
         if (c.tableFocused) ui.Focus(form->StringGrid3);
         if (c.saveCommand) {
@@ -212,6 +215,7 @@ TEST_P(CommitTest, TheTablesScrollBarRangeFollowsTheCommitAndTheFocus) {
         EXPECT_EQ(form->ScrollBar2.LargeChange(), c.largeChange);
         EXPECT_EQ(form->ScrollBar2.Position(), 0);  // rebuilt from a window starting at 0
         EXPECT_EQ(form->TableScrollPos, 0);
+        ExpectFirstRows();
         ui.Focus(Me().Grid);
     }
 }

@@ -269,5 +269,34 @@ TEST_P(EditTest, TypingAfterTheCurrentCellWasMovedBeginsANewEdit) {
     EXPECT_EQ(Grid().Cells(16, 4), "0E");
 }
 
+// The old platform's editor reports its text once more when it closes, after the key-down
+// handler has finished the edit: the finished record and the cell stay as Enter left them.
+TEST_P(EditTest, AnEditTextReportedAfterEnterChangesNothing) {
+    OpenPair();
+    for (const char* reported : {"7", "G"}) {
+        SCOPED_TRACE(reported);
+        ui.ClearRecords();
+        const std::int32_t old = HexValue(Grid().Cells(6, 2));
+        TypeAt(6, 2, "12");  // offset 0x15
+        ui.Key(Grid(), VK_RETURN);
+        ASSERT_FALSE(Me().Editing);
+        const int count = Me().PendingCount;
+        ASSERT_EQ(Record(count - 1), (EditRecord{0x15, old, 0x12}));
+        const auto log = Me().EditLog;
+        const std::int32_t newValue = Me().NewValue;
+        ui.Do([&] { Grid().OnSetEditText(&Grid(), 6, 2, reported); });
+        EXPECT_TRUE(ui.Boxes().empty());
+        EXPECT_EQ(Me().EditLog, log);
+        EXPECT_EQ(Me().NewValue, newValue);
+        EXPECT_EQ(Me().PendingCount, count);
+        EXPECT_FALSE(Me().Editing);
+        EXPECT_EQ(Grid().Cells(6, 2), "12");
+    }
+    ui.Click(GetParam() == Side::A ? form->SBsaveA : form->SBsaveB);
+    std::string saved = MyBytes();
+    saved[0x15] = 0x12;
+    EXPECT_EQ(ReadFile(MyPath()), saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSides, EditTest, ::testing::Values(Side::A, Side::B),
                          [](const auto& info) { return SideName(info.param); });

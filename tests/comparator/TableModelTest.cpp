@@ -1,9 +1,10 @@
 // The mismatch table against a plain list of every difference, over seeded random runs of
 // what a user does with it: the four keys, clicks and mouse-ups, focus moves, the scroll
-// bar's arrows, track and thumb, and double clicks. After every step the rows must be
-// consecutive differences without gap or repeat, TableScrollPos the index of row 1's
-// record, ScrollBar2's position the index the focus asks for, and after a double click both
-// views must show the clicked difference's row with its byte selected.
+// bar's arrows, track and thumb, double clicks, and in some runs bytes typed and committed.
+// After every step the rows must be consecutive differences without gap or repeat,
+// TableScrollPos the index of row 1's record, ScrollBar2's position the index the focus asks
+// for, and after a double click both views must show the clicked difference's row with its
+// byte selected.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,6 +23,7 @@ struct ModelCase {
     std::function<std::vector<std::int64_t>(std::int64_t compared)> differing;
     int screenHeight;
     int steps;
+    bool commits = false;  // bytes are typed and committed between the moves
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
@@ -49,6 +51,12 @@ const ModelCase Cases[] = {
      600, 500},
     // A file shorter than a piece, with more differences than the window holds.
     {"ShorterThanAPiece", 300000, 300000, [](std::int64_t n) { return Join({{0}, Every(1, n, 2)}); }, 480, 500},
+    // Commits wherever the walks left the window: every other byte differs, more than two
+    // windows of differences in less than a piece.
+    {"CommitsEveryOtherByte", 500000, 500000, [](std::int64_t n) { return Every(0x100, n - 0x100, 2); }, 480, 250,
+     true},
+    {"CommitsDenseThenSparse", 2 * std::int64_t(ChunkSize) + 1234, 2 * std::int64_t(ChunkSize) + 1234,
+     [](std::int64_t n) { return DenseThenSparse(n, true); }, 600, 150, true},
     // A few pages in one window.
     {"FewPages", 5000, 5000, [](std::int64_t) { return Every(3, 3 + 61 * 37, 37); }, 768, 300},
     // Not more differences than rows: nothing ever pages.
@@ -84,7 +92,8 @@ protected:
         if (row < 1 || std::size_t(form->TableScrollPos + row - 1) >= all.size()) return;
         const Difference& d = all[std::size_t(form->TableScrollPos + row - 1)];
         const std::int32_t top = d.Address & ~15, col = d.Address % 16 + 1;
-        EXPECT_EQ(form->ScrollBar1.Position(), top / 16);
+        // (The bar keeps its position within its range, which a scroll of the views narrows.)
+        EXPECT_EQ(form->ScrollBar1.Position(), std::min(top / 16, form->ScrollBar1.Max()));
         for (Side s : {Side::A, Side::B}) {
             const TStringGrid& g = SideOf(s).Grid;
             EXPECT_EQ(g.Cells(0, 1), IntToHex(top, 8));
@@ -93,6 +102,41 @@ protected:
         }
         EXPECT_EQ(ViewMarkup(Side::A), ModelView(files_.a, std::int64_t(files_.a.size()), top, form->A.Rows));
         EXPECT_EQ(ViewMarkup(Side::B), ModelView(files_.b, std::int64_t(files_.b.size()), top, form->B.Rows));
+    }
+
+    // One byte of a side typed over (a row's difference made equal or changed, or any byte
+    // made to differ or equal) and committed the way a user does, the question answered Yes.
+    std::string TypeAndCommit(const std::function<int(int)>& pick) {
+        const Side s = pick(2) ? Side::A : Side::B;
+        const std::vector<Difference> rows = Rows();
+        const std::int32_t address =
+            !rows.empty() && pick(2) ? rows[std::size_t(pick(int(rows.size())))].Address : pick(form->CompareLength);
+        const std::string equal = OtherByte(s, address);
+        const std::string text = pick(2) ? equal : IntToHex(std::uint8_t(~HexValue(equal)), 2);
+        TypeByte(s, address, text);
+        std::string what = std::string("type ") + SideName(s) + " " + IntToHex(address, 8) + " " + text + ", ";
+        const int how = pick(4);
+        if (how != 1) ui.AnswerBox(IDYES);
+        if (how == 0) {
+            what += "click into the other view";
+            ui.ClickCell(SideOf(s == Side::A ? Side::B : Side::A).Grid, 1, 1);
+        } else if (how == 1) {
+            what += "save button";
+            ui.Click(s == Side::A ? form->SBsaveA : form->SBsaveB);
+        } else if (how == 2) {
+            const int row = 1 + pick(form->TableRows);
+            what += "click on table row " + std::to_string(row);
+            ui.ClickCell(form->StringGrid3, 1 + pick(2), row);
+        } else {
+            what += "bar line down";
+            ui.Do([&] { form->ScrollBar2.UserLineDown(); });
+        }
+        EXPECT_EQ(ui.PendingAnswers(), 0u) << what;
+        EXPECT_EQ(SideOf(s).PendingCount, 0) << what;
+        for (const std::string& box : BoxTexts()) EXPECT_EQ(box, "Сохранить изменения") << what;
+        ui.ClearRecords();
+        files_ = {ReadFile(pathA), ReadFile(pathB)};
+        return what;
     }
 
     FilePair files_;
@@ -107,8 +151,8 @@ TEST_P(TableModel, EveryStepKeepsTheTableOnTheListOfDifferences) {
     files_.a.resize(std::size_t(c.sizeA));
     files_.b.resize(std::size_t(c.sizeB));
     OpenPair(files_, c.screenHeight);
-    const std::vector<Difference> all = AllDifferences();
-    const std::int32_t rows = form->TableRows, total = std::int32_t(all.size());
+    std::vector<Difference> all = AllDifferences();
+    const std::int32_t rows = form->TableRows;
     Check(all, "after the comparison");
 
     std::mt19937 gen(unsigned(std::hash<std::string>{}(c.name)));
@@ -120,8 +164,12 @@ TEST_P(TableModel, EveryStepKeepsTheTableOnTheListOfDifferences) {
     for (int step = 1; step <= c.steps && !HasFailure(); ++step) {
         std::string what;
         bool jumped = false;
+        const std::int32_t total = std::int32_t(all.size());
         const int action = pick(20);
-        if (action < 9) {  // keys, mostly in runs
+        if (c.commits && pick(6) == 0) {
+            what = TypeAndCommit(pick);
+            all = AllDifferences();
+        } else if (action < 9) {  // keys, mostly in runs
             if (!table.Focused()) ui.Focus(table);
             const int k = pick(4), times = 1 + pick(action < 3 ? 40 : 3);
             what = std::to_string(times) + " x " + keyNames[k];

@@ -115,6 +115,16 @@ const RescanCase Cases[] = {
             3 * ChunkSize + 5, 2 * ChunkSize - 1, 2 * ChunkSize, ChunkSize - 1, ChunkSize},
            Every(7, Big, 4093)}),
      {0, 3 * ChunkSize + 4, 2 * ChunkSize - 1, 2 * ChunkSize, 6, -1}},
+    // A difference at the last offset a rescan compares, reached by rescans whose last piece
+    // is that one byte.
+    {"LastComparedOffsetInAPieceOfItsOwn", Big, Join({{Big - 2}, Every(11, Big, 5003)}),
+     {-2 - ChunkSize, -2 - 2 * ChunkSize, -3 - ChunkSize, -2}},
+    // The first piece of a rescan holds one difference less than the window has slots, and
+    // more follow in the next piece.
+    {"FirstPieceFillsAllButOneSlot", 3 * std::int64_t(ChunkSize),
+     Join({Every(0, 5 * 99999, 5), Every(ChunkSize, 2 * ChunkSize, 997),
+           Every(2 * ChunkSize, 2 * ChunkSize + 5 * 99999, 5)}),
+     {0, -1}},
     {"ShorterThanAPiece", 20000, Join({{0, 19999}, Every(3, 20000, 7)}), {0, 2, 3, 10000, 19998, 19999}},
     // Below 100 bytes every byte steps the progress bar.
     {"BelowOneHundredBytes", 60, {0, 5, 58, 59}, {0, 1, 30, 58, 59}},
@@ -199,21 +209,4 @@ TEST_F(TableTest, RescanComparesOnlyTheBytesAShortReadDelivered) {
         for (std::int32_t i = first; i < first + stored; ++i) addresses.push_back(form->MismatchWindow[i].Address);
         EXPECT_EQ(addresses, differencesBelowKept()) << (up ? "upward" : "downward");
     }
-}
-
-// The commit's rebuild rescans without clearing: with no difference found the window stays;
-// otherwise it is what RefillForward gives.
-TEST_F(TableTest, RescanThatKeepsTheWindowWhenNothingIsFound) {
-    const std::int64_t size = ChunkSize + 4000;
-    OpenPair(MakePair(size, Every(10, 200000, 3)));
-    const std::vector<MismatchRecord> before = Window();
-    EXPECT_EQ(form->RescanUpward(250000, true), 0);
-    EXPECT_TRUE(Window() == before);
-    EXPECT_EQ(form->RescanUpward(100000, true), form->RefillForward(100000));
-    const std::vector<MismatchRecord> refilled = Window();
-    form->RefillBackward(form->CompareLength - 1);
-    form->RescanUpward(100000, true);
-    EXPECT_TRUE(Window() == refilled);
-    EXPECT_EQ(form->RefillForward(250000), 0);
-    EXPECT_EQ(form->MismatchWindow[0], form->EndSentinel());
 }

@@ -94,6 +94,24 @@ void TableTest::MakeStale(std::int32_t address) {
     --form->MismatchCount;
 }
 
+void TableTest::TypeByte(Side s, std::int32_t address, const std::string& text) {
+    FileSide& side = SideOf(s);
+    int col = 0, row = 0;
+    if (!form->CellOfAddress(side, address, col, row)) {
+        ui.Do([&] { form->ScrollBar1.UserDragThumb({address / 16}); });
+        ASSERT_TRUE(form->CellOfAddress(side, address, col, row));
+    }
+    ui::TStringGrid& g = side.Grid;
+    if (g.Col() != col || g.Row() != row) ui.ClickCell(g, col, row);
+    ui.Type(g, text);
+    ui.Key(g, ui::VK_RETURN);
+}
+
+std::string TableTest::OtherByte(Side s, std::int32_t address) const {
+    const std::string other = ReadFile(s == Side::A ? pathB : pathA);
+    return ui::IntToHex(std::uint8_t(other[std::size_t(address)]), 2);
+}
+
 std::vector<MismatchRecord> TableTest::Window() const {
     return std::vector<MismatchRecord>(form->MismatchWindow.get(), form->MismatchWindow.get() + form->WindowCapacity);
 }

@@ -49,6 +49,12 @@ protected:
     void MakeStale(std::int32_t address);
     // A copy of the mismatch window.
     std::vector<MismatchRecord> Window() const;
+    // Types the text over the byte at the address in the side's view (the views moved there
+    // first when they do not show it) and ends the edit with Enter.
+    void TypeByte(Side s, std::int32_t address, const std::string& text);
+    // The other file's byte at the address as two hexadecimal digits: typed over the side's
+    // byte, it makes the two equal.
+    std::string OtherByte(Side s, std::int32_t address) const;
 
     std::string pathA, pathB;
 };
