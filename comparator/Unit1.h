@@ -71,6 +71,9 @@ struct FileSide {
     std::int32_t LastByte = 0;    // byte at offset CompareLength - 1
     std::int32_t Rows = 9;        // data rows of the view
     std::int32_t TopRow = 0;      // ScrollBar1's position as last applied by it
+    // End of the bytes the view's cells show (top address + bytes read): below Size when the
+    // file has become shorter since it was opened.
+    std::int64_t ShownEnd = 0;
 
     // Cell editing and the pending-edit log.
     bool Modified = false;
@@ -264,7 +267,8 @@ public:
     void RebuildTable();
     // (helpers of cell editing and committing)
     // Whether cell (col, row) of the side's view shows a byte of its file: the side is
-    // open, the row has an address and the byte's offset lies below the file's size.
+    // open, the row has an address and the byte's offset lies below the file's size and
+    // below the end of what the view read.
     bool IsFileByteCell(const FileSide& side, int col, int row) const;
     // The cell of the side's view that shows the byte at `address`; false when the view does
     // not show that row.

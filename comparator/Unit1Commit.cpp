@@ -204,6 +204,8 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
             other.PendingCount == 0 && !other.Editing && CellOfAddress(other, rec.Address, col, row))
             other.Grid.SetCells(col, row, IntToHex(theirs, 2));
     }
+    // A file that has become shorter: the whole view shows what it still holds.
+    if (length < side.Size && !side.Grid.Cells(0, 1).empty()) LoadViewRows(side, HexValue(side.Grid.Cells(0, 1)));
 
     // The count follows every record of the compared range.
     const bool isA = &side == &A;

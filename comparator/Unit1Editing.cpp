@@ -29,7 +29,9 @@ void TFormMain::StringGrid2SelectCell(TObject*, int ACol, int ARow, bool&) { Vie
 bool TFormMain::IsFileByteCell(const FileSide& side, int col, int row) const {
     if (!side.IsOpen() || col < 1 || col > 16 || row < 1 || row > side.Rows) return false;
     const String& address = side.Grid.Cells(0, row);
-    return !address.empty() && std::int64_t(HexValue(address)) + (col - 1) < side.Size;
+    if (address.empty()) return false;
+    const std::int64_t offset = std::int64_t(HexValue(address)) + (col - 1);
+    return offset < side.Size && offset < side.ShownEnd;
 }
 
 bool TFormMain::CellOfAddress(const FileSide& side, std::int32_t address, int& col, int& row) const {

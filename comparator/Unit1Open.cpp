@@ -104,6 +104,7 @@ void TFormMain::LoadViewRows(FileSide& side, std::int32_t top) {
     const auto got = std::int64_t(side.ReadAt(top, side.Buffer.get(), std::size_t(rows) * 16));
     TStringGrid& grid = side.Grid;
     const std::uint8_t* buf = side.Buffer.get();
+    side.ShownEnd = std::int64_t(top) + got;
     for (int r = 1; r <= rows; ++r) {
         const std::int64_t a = std::int64_t(top) + std::int64_t(r - 1) * 16;
         grid.SetCells(0, r, a <= side.Size ? IntToHex(a, 8) : String());

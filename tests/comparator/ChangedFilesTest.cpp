@@ -87,6 +87,17 @@ TEST_P(CutFileTest, TheViewShowsOnlyTheBytesTheFileStillHas) {
         ui.Do([&] { form->ScrollBar1.UserDragThumb({position}); });
         EXPECT_EQ(ViewMarkup(me), CutView(now, 4096, position * 16, rows));
     }
+    // A cell left empty shows no byte: what is typed there goes again, no edit begins, and
+    // the next command asks nothing.
+    TStringGrid& g = On(me).Grid;
+    ui.ClickCell(g, 1, 6);
+    ui.Type(g, "AB");
+    EXPECT_EQ(g.Cells(1, 6), "");
+    EXPECT_FALSE(On(me).Modified);
+    ui.Do([&] { form->ScrollBar1.UserEndScroll(); });
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(ViewMarkup(me), CutView(now, 4096, 0, rows));
+    EXPECT_EQ(ReadFile(PathOf(me)), now);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, CutFileTest, ::testing::Values(Side::A, Side::B),
@@ -145,6 +156,7 @@ TEST_P(CutCommitTest, ACommitNeverMakesTheFileLonger) {
         }
     }
     EXPECT_EQ(ReadFile(PathOf(me)), disk);
+    EXPECT_EQ(ViewMarkup(me), CutView(disk, 4096, 0, On(me).Rows));
     if (pastEnd) {
         ExpectErrorBox(WriteError(me, "Файл стал короче, байты за его концом не записаны"));
     } else {
@@ -207,7 +219,9 @@ TEST_P(NameChangeTest, ACommitWritesNothingAndSaysSo) {
     CommitYes();
 
     EXPECT_EQ(ReadFile(kept), original);
-    if (change == NameChange::OtherFileInItsPlace) EXPECT_EQ(ReadFile(PathOf(me)), "another file");
+    if (change == NameChange::OtherFileInItsPlace) {
+        EXPECT_EQ(ReadFile(PathOf(me)), "another file");
+    }
     ExpectErrorBox(WriteError(me, reason));
     EXPECT_EQ(On(me).Grid.Cells(2, 3), IntToHex(std::uint8_t(original[0x21]), 2));
     EXPECT_EQ(On(me).PendingCount, 0);
