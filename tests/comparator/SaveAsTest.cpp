@@ -15,7 +15,7 @@
 
 #include "tests/support/ForkedChild.h"
 #include "tests/support/LargeText.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/comparator_fixture.h"
 #include "ui/SysUtils.h"

@@ -15,7 +15,7 @@
 #include <random>
 
 #include "tests/support/ForkedChild.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "ui/Files.h"
 
 using namespace ui;

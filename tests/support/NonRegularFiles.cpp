@@ -1,4 +1,4 @@
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,8 +14,10 @@ namespace test_support {
 WaitingFifo::WaitingFifo(const std::string& path, const std::string& bytes, mode_t mode) {
     if (::mkfifo(path.c_str(), mode) != 0) throw std::runtime_error("cannot make the FIFO " + path);
     fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+    if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        if (fd_ >= 0) ::close(fd_);  // no destructor runs for an object whose constructor throws
         throw std::runtime_error("cannot fill the FIFO " + path);
+    }
 }
 
 WaitingFifo::~WaitingFifo() {
@@ -37,8 +39,10 @@ BoundSocket::BoundSocket(const std::string& path) {
     if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd_ >= 0) ::close(fd_);
         throw std::runtime_error("cannot bind a socket at " + path);
+    }
 }
 
 BoundSocket::~BoundSocket() {
