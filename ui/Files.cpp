@@ -63,10 +63,17 @@ namespace {
 int OpenAndCheck(const String& name, int flags, unsigned mode, const TFileCheck& check) {
     const int fd = OpenRegularFile(name, flags, mode);
     if (!check) return fd;
-    struct stat st;
+    struct stat st {};
     if (fd < 0) {
+        // What the name held when the opening failed: what it holds now, unless that is a
+        // regular file by now, which another process may have put there meanwhile.
         const int e = errno;
-        if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) check(st);
+        if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+            st = {};
+            if (e == ELOOP && (flags & O_NOFOLLOW) != 0) st.st_mode = S_IFLNK;
+            else if (e == EISDIR) st.st_mode = S_IFDIR;
+        }
+        if (st.st_mode != 0) check(st);
         errno = e;
         return -1;
     }

@@ -28,7 +28,8 @@ int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
 // its descriptor (fstat) before the file is locked, emptied, read or written: it refuses
 // the file by raising, and the file is closed before that error travels. A name that holds
 // no regular file to open (a symbolic link that is not followed, a folder, a FIFO, a
-// device) is shown to it as what the name itself holds (lstat) before the opening fails.
+// device) is shown to it as what the name itself holds (lstat, or the kind the opening
+// met when the name holds a regular file by then) before the opening fails.
 using TFileCheck = std::function<void(const struct stat&)>;
 
 // A file stream. Sharing is enforced between all handles of this process and of others
