@@ -83,8 +83,9 @@ void TForm1::OpenFiles() {
     if (!OpenDialog1.Execute()) return;
     const String subject = OpenDialog1.FileName;
     // Making the working copy empties it first: refuse a test subject whose working copy
-    // would be the source or the test subject itself, or is not a regular file. Everything
-    // of the test subject then stays as it was, as when the second dialog is cancelled.
+    // would be the source or the test subject itself, or is not a regular file of its own.
+    // Everything of the test subject then stays as it was, as when the second dialog is
+    // cancelled.
     const String copy = WorkingCopyName(subject);
     RefuseWorkingCopyName(copy, source, subject);
 
