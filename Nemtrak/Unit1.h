@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/Files.h"
 #include "ui/ListBox.h"
 
 // Bytes per dump line.
@@ -41,10 +42,16 @@ ui::String LineWindow(std::string_view dumpLine);
 // "Edit", its extension.
 ui::String WorkingCopyName(const ui::String& subjectFileName);
 
-// Refuses (raises) a working copy that would overwrite the source or the test subject, or
-// whose name holds anything but a regular file of its own (a symbolic link, a directory, a
-// device, a FIFO): nothing may be written through it.
-void RefuseWorkingCopy(const ui::String& copy, const ui::String& source, const ui::String& subject);
+// Refuses (raises), given what the working copy's name holds, a working copy that would
+// overwrite the source or the test subject, or that is not a regular file of its own (a
+// symbolic link, a directory, a device, a FIFO, or a file that has another name as well):
+// nothing may be written through it.
+void RefuseWorkingCopy(const struct stat& held, const ui::String& copy, const ui::String& source,
+                       const ui::String& subject);
+// The check under which the working copy is opened, its name not followed: every write and
+// every listing of it decide on the file actually opened (RefuseWorkingCopy on its
+// descriptor), not on what the name held a moment before.
+ui::TFileCheck WorkingCopyCheck(const ui::String& copy, const ui::String& source, const ui::String& subject);
 
 class TForm1 : public ui::TForm {
 public:
@@ -102,8 +109,11 @@ public:
 
     // Lists the file into the list box as dump lines, driving the progress bar, and lets
     // the application process its messages after every line. A listing into the same list
-    // started meanwhile stops this one: it then ends its command silently (EAbort).
-    void ShowVorn(ui::TListBox& list, const ui::String& fileName, ui::TProgressBar& bar);
+    // started meanwhile stops this one: it then ends its command silently (EAbort). With a
+    // check, the name itself is opened (a symbolic link there is not followed) and the
+    // check decides on the file opened.
+    void ShowVorn(ui::TListBox& list, const ui::String& fileName, ui::TProgressBar& bar,
+                  const ui::TFileCheck& check = {});
     // Compares two line windows over positions 1..68, appends one mark per position to
     // Edit5 and tells whether all positions are equal.
     bool Compare(const ui::String& S1, const ui::String& S2);
@@ -126,13 +136,15 @@ private:
     // and "UndoS" first select the right list's line in the left list.
     void Transfer(const ui::String& from, int line, int first, int last, bool undo);
     // The working copy is written only while no "Open" is under way (its names and lists
-    // may belong to two different pairs of files meanwhile), and only while it is a regular
-    // file that is neither the source nor the test subject.
+    // may belong to two different pairs of files meanwhile). What it may be is decided when
+    // it is opened (WorkingCopyCheck).
     void RefuseWritingWorkingCopy() const;
+    // Lists the working copy into the right list after a change, opened as it was written.
+    void ListWorkingCopy();
     // The line editor's text came from the right list: once that list is listed anew, the
     // text (and any digits typed into it) must not reach the working copy.
     void DropPendingEdit();
-    void MakeWorkingCopy(const ui::String& copyName, const ui::String& subjectName);
+    void MakeWorkingCopy(const ui::String& copyName, const ui::String& sourceName, const ui::String& subjectName);
 };
 
 extern TForm1* Form1;

@@ -82,14 +82,14 @@ void TForm1::Button6Click(TObject*) {
     }
 
     TByteFile copy;
-    copy.AssignFile(EditFileName, /*followLinks=*/false);
+    copy.AssignFile(EditFileName, /*followLinks=*/false, WorkingCopyCheck(EditFileName, SourceFileName, SubjectFileName));
     copy.Reset();
     // No line selected (-1) gives an offset before the start, which fails before any byte.
     copy.Seek(std::int64_t{LineBytes} * ListBox1.ItemIndex());
     for (int k = 0; k < count; ++k) copy.Write(bytes[k]);
     copy.CloseFile();
 
-    ShowVorn(ListBox2, EditFileName, ProgressBar2);
+    ListWorkingCopy();
     ListBox1Click(this);
     Button6.SetEnabled(false);
 }

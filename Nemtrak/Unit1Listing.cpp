@@ -95,7 +95,7 @@ bool TForm1::BeingListed(const TListBox& list) const {
     return false;
 }
 
-void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar) {
+void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar, const TFileCheck& check) {
     // A list holds the lines of one file: a listing into this list that is under way (this
     // one was started from its message loop) stops at once, its stream closed, and ends
     // its command once it gets control back. Listings into the other list go on.
@@ -103,7 +103,10 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar)
         if (&l->List == &list) l->Stream.reset();
     // The stream belongs to this listing alone and is closed when it ends, also when a
     // line cannot be added; a listing started by a handler in between owns its own.
-    Listing self{list, std::make_unique<TFileStream>(fileName, fmOpenReadWrite | fmShareExclusive), listings_};
+    Listing self{list,
+                 std::make_unique<TFileStream>(fileName, fmOpenReadWrite | fmShareExclusive, /*followLinks=*/!check,
+                                               check),
+                 listings_};
     listings_ = &self;
     struct Done {
         Listing*& innermost;

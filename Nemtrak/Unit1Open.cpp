@@ -9,33 +9,43 @@ using namespace ui;
 
 namespace {
 
-// Whether two names lead to the same file: the same full path, or, when both exist, the
-// same device and inode (a hard link or a symbolic link to it).
-bool SameFile(const String& a, const String& b) {
-    if (ExpandFileName(a) == ExpandFileName(b)) return true;
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+// Whether the status is that of the file the name leads to (the same device and inode).
+bool IsFileOf(const struct stat& st, const String& name) {
+    struct stat other {};
+    return !name.empty() && ::stat(name.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+           other.st_ino == st.st_ino;
 }
 
-void RefuseCopyOnto(const String& copy, const String& file, const char* what) {
-    if (SameFile(copy, file))
-        throw Exception(
-            Format("The working copy \"%s\" would overwrite the %s; choose another test subject", copy.c_str(), what));
+void RefuseCopyOnto(const String& copy, const char* what) {
+    throw Exception(
+        Format("The working copy \"%s\" would overwrite the %s; choose another test subject", copy.c_str(), what));
+}
+
+// What the working copy's name holds now, before anything of the test subject is touched:
+// a file there that must not be emptied is refused at once. The file that making the
+// working copy opens is checked again all the same (MakeWorkingCopy).
+void RefuseWorkingCopyName(const String& copy, const String& source, const String& subject) {
+    struct stat st {};
+    if (::lstat(copy.c_str(), &st) == 0) RefuseWorkingCopy(st, copy, source, subject);
 }
 
 }  // namespace
 
-void RefuseWorkingCopy(const String& copy, const String& source, const String& subject) {
-    RefuseCopyOnto(copy, source, "source file");
-    RefuseCopyOnto(copy, subject, "test subject");
-    // The name itself, not what a link there leads to. A name that is free yet becomes a
-    // regular file when "Open" makes the working copy.
-    struct stat st {};
-    if (::lstat(copy.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+void RefuseWorkingCopy(const struct stat& held, const String& copy, const String& source, const String& subject) {
+    // A symbolic link is never followed; where it leads only chooses the message.
+    struct stat led {};
+    const struct stat& file = S_ISLNK(held.st_mode) && ::stat(copy.c_str(), &led) == 0 ? led : held;
+    if (ExpandFileName(copy) == ExpandFileName(source) || IsFileOf(file, source)) RefuseCopyOnto(copy, "source file");
+    if (ExpandFileName(copy) == ExpandFileName(subject) || IsFileOf(file, subject)) RefuseCopyOnto(copy, "test subject");
+    // A file with another name (a hard link) belongs to that name as well.
+    if (!S_ISREG(held.st_mode) || held.st_nlink != 1)
         throw Exception(Format("The working copy \"%s\" is not a regular file (a symbolic link, for example); "
                                "nothing is written through it",
                                copy.c_str()));
+}
+
+TFileCheck WorkingCopyCheck(const String& copy, const String& source, const String& subject) {
+    return [copy, source, subject](const struct stat& held) { RefuseWorkingCopy(held, copy, source, subject); };
 }
 
 String WorkingCopyName(const String& subjectFileName) {
@@ -73,16 +83,17 @@ void TForm1::OpenFiles() {
     if (!OpenDialog1.Execute()) return;
     const String subject = OpenDialog1.FileName;
     // Making the working copy empties it first: refuse a test subject whose working copy
-    // would be the source or the test subject itself, or is not a regular file. Everything
-    // of the test subject then stays as it was, as when the second dialog is cancelled.
+    // would be the source or the test subject itself, or is not a regular file of its own.
+    // Everything of the test subject then stays as it was, as when the second dialog is
+    // cancelled.
     const String copy = WorkingCopyName(subject);
-    RefuseWorkingCopy(copy, source, subject);
+    RefuseWorkingCopyName(copy, source, subject);
 
     ShowVorn(ListBox2, subject, ProgressBar2);
     // A command run while the test subject was listed may have chosen another source, or put
-    // something else at the working copy's name.
-    RefuseWorkingCopy(copy, ListedFile(ListBox1), subject);
-    MakeWorkingCopy(copy, subject);
+    // something else at the working copy's name: the file opened as the working copy is
+    // checked against the source the left list now holds.
+    MakeWorkingCopy(copy, ListedFile(ListBox1), subject);
     SubjectFileName = subject;
     EditFileName = copy;
     // The right list shows the test subject's bytes, which the working copy now holds.
@@ -106,12 +117,13 @@ void TForm1::MatchNamesToLists() {
 }
 
 // Copies the test subject byte by byte into the working copy, which is created anew (an
-// existing one is emptied); a symbolic link put at its name fails the creation instead of
-// being followed. Both files are closed before an error leaves, the test subject first; the
-// working copy then holds the bytes copied so far.
-void TForm1::MakeWorkingCopy(const String& copyName, const String& subjectName) {
+// existing one is emptied). The file opened at its name, no symbolic link followed, is
+// checked before it is emptied: one that is not the working copy's own is refused with
+// nothing written. Both files are closed before an error leaves, the test subject first;
+// the working copy then holds the bytes copied so far.
+void TForm1::MakeWorkingCopy(const String& copyName, const String& sourceName, const String& subjectName) {
     TByteFile copy;
-    copy.AssignFile(copyName, /*followLinks=*/false);
+    copy.AssignFile(copyName, /*followLinks=*/false, WorkingCopyCheck(copyName, sourceName, subjectName));
     copy.Rewrite();
     TByteFile subject;
     subject.AssignFile(subjectName);

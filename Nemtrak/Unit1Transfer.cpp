@@ -8,15 +8,16 @@ using namespace ui;
 namespace {
 
 // Copies count bytes from the offset of one file to the same offset of the other, one read
-// and one write at a time, both opened as existing files of one-byte records, shared; a
-// symbolic link at the name of the file written fails its opening instead of being followed.
-// Both are closed before an error leaves; the bytes written by then stay written.
-void CopyBytes(const String& from, const String& to, std::int64_t offset, int count) {
+// and one write at a time, both opened as existing files of one-byte records, shared. The
+// file written is opened at its name itself, no symbolic link followed, and written only
+// once the check has let the file opened pass. Both are closed before an error leaves; the
+// bytes written by then stay written.
+void CopyBytes(const String& from, const String& to, const TFileCheck& check, std::int64_t offset, int count) {
     TByteFile a;
     a.AssignFile(from);
     a.Reset();
     TByteFile b;
-    b.AssignFile(to, /*followLinks=*/false);
+    b.AssignFile(to, /*followLinks=*/false, check);
     b.Reset();
     a.Seek(offset);
     b.Seek(offset);
@@ -44,8 +45,9 @@ void TForm1::Transfer(const String& from, int line, int first, int last, bool un
     RefuseWritingWorkingCopy();
     const int rightLine = ListBox2.ItemIndex();
     // No line selected (-1) gives an offset before the start, which fails before any byte.
-    CopyBytes(from, EditFileName, std::int64_t{LineBytes} * line + first, last - first + 1);
-    ShowVorn(ListBox2, EditFileName, ProgressBar2);
+    CopyBytes(from, EditFileName, WorkingCopyCheck(EditFileName, SourceFileName, SubjectFileName),
+              std::int64_t{LineBytes} * line + first, last - first + 1);
+    ListWorkingCopy();
     if (undo) ListBox1.SetItemIndex(rightLine);
     ListBox1Click(this);
 }
@@ -53,8 +55,12 @@ void TForm1::Transfer(const String& from, int line, int first, int last, bool un
 void TForm1::RefuseWritingWorkingCopy() const {
     if (opening_ > 0)
         throw Exception("\"Open\" is not finished: wait until both files are listed and the working copy is made");
-    if (EditFileName.empty()) return;  // opening it fails before anything is written
-    RefuseWorkingCopy(EditFileName, SourceFileName, SubjectFileName);
+}
+
+// The name may hold another file by now than the one just written: it is opened and checked
+// as it was for the write, so that the right list shows the working copy or nothing new.
+void TForm1::ListWorkingCopy() {
+    ShowVorn(ListBox2, EditFileName, ProgressBar2, WorkingCopyCheck(EditFileName, SourceFileName, SubjectFileName));
 }
 
 // A bar moved past the other one pushes it along: the range shrinks to one byte.

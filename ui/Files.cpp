@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace ui {
 
@@ -55,9 +56,47 @@ int OpenRegularFile(const String& name, int flags, unsigned mode) {
     return -1;
 }
 
+namespace {
+
+// OpenRegularFile, then the check on what it opened, or on what the name holds when that
+// is no regular file; -1 with errno as OpenRegularFile left it when the opening failed.
+int OpenAndCheck(const String& name, int flags, unsigned mode, const TFileCheck& check) {
+    const int fd = OpenRegularFile(name, flags, mode);
+    if (!check) return fd;
+    struct stat st {};
+    if (fd < 0) {
+        // What the name held when the opening failed: what it holds now, unless that is a
+        // regular file by now, which another process may have put there meanwhile.
+        const int e = errno;
+        if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+            st = {};
+            if (e == ELOOP && (flags & O_NOFOLLOW) != 0) st.st_mode = S_IFLNK;
+            else if (e == EISDIR) st.st_mode = S_IFDIR;
+        }
+        if (st.st_mode != 0) check(st);
+        errno = e;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    try {
+        check(st);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return fd;
+}
+
+}  // namespace
+
 // --- TFileStream ----------------------------------------------------------------------
 
-TFileStream::TFileStream(const String& fileName, unsigned mode) {
+TFileStream::TFileStream(const String& fileName, unsigned mode, bool followLinks, const TFileCheck& check) {
     const bool create = mode == fmCreate;
     const unsigned access = create ? fmOpenReadWrite : (mode & 0x3u);
     const bool exclusive = !create && (mode & 0xF0u) == fmShareExclusive;
@@ -71,7 +110,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) {
     if (access != fmOpenRead && HasReadOnlyAttribute(fileName)) fail(SysErrorMessage(EACCES));
     int flags = access == fmOpenWrite ? O_WRONLY : (access == fmOpenReadWrite ? O_RDWR : O_RDONLY);
     if (create) flags = O_RDWR | O_CREAT;  // emptied once the lock is held
-    fd_ = OpenRegularFile(fileName, flags, 0666);
+    fd_ = OpenAndCheck(fileName, flags | (followLinks ? 0 : O_NOFOLLOW), 0666, check);
     if (fd_ < 0) fail(errno != 0 ? SysErrorMessage(errno) : String(kNotRegularFile));
     if (!LockFile(fd_, exclusive)) fail(errno == EWOULDBLOCK ? String(kSharingViolation) : SysErrorMessage(errno));
     if (create && ::ftruncate(fd_, 0) != 0) fail(SysErrorMessage(errno));
@@ -183,9 +222,10 @@ TByteFile::~TByteFile() {
     CloseFd(fd_);
 }
 
-void TByteFile::AssignFile(const String& fileName, bool followLinks) {
+void TByteFile::AssignFile(const String& fileName, bool followLinks, TFileCheck check) {
     name_ = fileName;
     followLinks_ = followLinks;
+    check_ = std::move(check);
 }
 
 int TByteFile::FlushCode() {
@@ -229,7 +269,7 @@ void TByteFile::Reset() {
     CloseForReopen();
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
-    fd_ = OpenRegularFile(name_, O_RDWR | (followLinks_ ? 0 : O_NOFOLLOW));
+    fd_ = OpenAndCheck(name_, O_RDWR | (followLinks_ ? 0 : O_NOFOLLOW), 0, check_);
     // A FIFO, socket or device is no file of records: access denied, as for a folder.
     if (fd_ < 0) throw EInOutError(errno != 0 ? CodeOfErrno(errno) : 5);
     if (!LockFile(fd_, false)) {
@@ -245,7 +285,7 @@ void TByteFile::Rewrite() {
     if (name_.empty()) throw EInOutError(3);
     if (HasReadOnlyAttribute(name_)) throw EInOutError(5);
     // Emptying a FIFO or a device would wait on it or reach past any file.
-    fd_ = OpenRegularFile(name_, O_RDWR | O_CREAT | (followLinks_ ? 0 : O_NOFOLLOW), 0666);
+    fd_ = OpenAndCheck(name_, O_RDWR | O_CREAT | (followLinks_ ? 0 : O_NOFOLLOW), 0666, check_);
     if (fd_ < 0) throw EInOutError(errno != 0 ? CodeOfErrno(errno) : 5);
     int code = 0;
     if (!LockFile(fd_, false)) code = errno == EWOULDBLOCK ? kSharingCode : CodeOfErrno(errno);

@@ -1,7 +1,10 @@
 // File streams and files of one-byte records.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ui/SysUtils.h"
@@ -21,6 +24,14 @@ constexpr unsigned fmCreate = 0xFFFF;
 // regular file (a FIFO, socket or device).
 int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
 
+// A check of the file that a file stream, Reset or Rewrite has opened, given the status of
+// its descriptor (fstat) before the file is locked, emptied, read or written: it refuses
+// the file by raising, and the file is closed before that error travels. A name that holds
+// no regular file to open (a symbolic link that is not followed, a folder, a FIFO, a
+// device) is shown to it as what the name itself holds (lstat, or the kind the opening
+// met when the name holds a regular file by then) before the opening fails.
+using TFileCheck = std::function<void(const struct stat&)>;
+
 // A file stream. Sharing is enforced between all handles of this process and of others
 // that lock likewise: fmShareExclusive takes the file for itself (no other handle may be
 // open, and none may open while it is); other modes share. A file with the read-only
@@ -28,12 +39,14 @@ int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
 // regular file (a FIFO, socket, device or folder) is refused without waiting for it.
 // Failing to open raises EFOpenError "Cannot open file "<full path>". <cause>"
 // (fmCreate: EFCreateError "Cannot create file "<full path>". <cause>").
+// Without followLinks the name itself is opened: a symbolic link there fails the opening
+// instead of leading to the file it names. A check decides on the file opened.
 // An exclusive handle reads ahead ReadAheadBytes at a time, so small reads cost no system
 // call each; no other handle can change the file meanwhile, and its own writes update the
 // bytes read ahead. Shared handles read the file itself every time.
 class TFileStream {
 public:
-    TFileStream(const String& fileName, unsigned mode);
+    TFileStream(const String& fileName, unsigned mode, bool followLinks = true, const TFileCheck& check = {});
     ~TFileStream();
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -79,8 +92,9 @@ public:
     TByteFile& operator=(const TByteFile&) = delete;
 
     // Without followLinks, Reset and Rewrite open the name itself: a symbolic link there
-    // fails them (I/O error 40) instead of leading to the file it names.
-    void AssignFile(const String& fileName, bool followLinks = true);
+    // fails them (I/O error 40) instead of leading to the file it names. A check decides
+    // on the file they opened; Rewrite empties it only once the check has let it pass.
+    void AssignFile(const String& fileName, bool followLinks = true, TFileCheck check = {});
     void Reset();
     void Rewrite();
     bool Eof();
@@ -105,6 +119,7 @@ private:
 
     String name_;
     bool followLinks_ = true;
+    TFileCheck check_;
     int fd_ = -1;
     std::int64_t position_ = 0;
     std::int64_t size_ = 0;  // the file's size, the pending bytes included

@@ -1,7 +1,15 @@
 // The line and byte-range transfers ">Copy>", "Undo", "CopyS", "UndoS" and the two track
 // bars of the byte range.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <tuple>
 
 #include "tests/support/Unprivileged.h"
 #include "tests/support/nemtrak_fixture.h"
@@ -270,8 +278,9 @@ TEST_F(Transfers, WorkingCopyThatIsNowTheSourceIsNotWritten) {
 }
 
 // The working copy replaced after "Open" by a symbolic link (to another file, to the test
-// subject, to the source) or by a hard link to the test subject: no transfer and no "Apply"
-// writes through it.
+// subject, to the source) or by another name of a file (another file, the test subject, the
+// source): no transfer and no "Apply" writes through it, and the right list keeps the
+// working copy's lines.
 class WorkingCopyReplacedAfterOpen : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
@@ -289,9 +298,11 @@ TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
         bool hard;
         std::string error;
     } cases[] = {{"link to another file", victim, false, notRegular},
+                 {"hard link to another file", victim, true, notRegular},
                  {"link to the test subject", subjectPath, false, onto("test subject")},
                  {"hard link to the test subject", subjectPath, true, onto("test subject")},
-                 {"link to the source", sourcePath, false, onto("source file")}};
+                 {"link to the source", sourcePath, false, onto("source file")},
+                 {"hard link to the source", sourcePath, true, onto("source file")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::unlink(copyPath.c_str()), 0);
@@ -305,6 +316,7 @@ TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
         backend.Click(form.get()->*GetParam().button);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.error});
         EXPECT_EQ(ReadFile(victim), Line('v'));
+        EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
     }
 }
 
@@ -313,6 +325,143 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WorkingCopyReplacedAfterOpen,
                                            ButtonCase{"CopyS", &TForm1::Button4}, ButtonCase{"UndoS", &TForm1::Button5},
                                            ButtonCase{"Apply", &TForm1::Button6}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Exchanges what two names of a folder hold, over and over, each exchange at once (both
+// names always hold something), until stopped; it then leaves each name holding what it
+// held at the start.
+class NameExchanger {
+public:
+    NameExchanger(std::string a, std::string b) : a_(std::move(a)), b_(std::move(b)) {
+        thread_ = std::thread([this] {
+            while (!stop_.load(std::memory_order_relaxed)) {
+                if (!Exchange()) {
+                    error_ = errno;
+                    return;
+                }
+                ++exchanges_;
+            }
+        });
+    }
+    ~NameExchanger() { Stop(); }
+    // 0, or the cause of an exchange that failed.
+    int Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            if (exchanges_ % 2 != 0 && !Exchange() && error_ == 0) error_ = errno;
+        }
+        return error_;
+    }
+    bool Exchange() const {
+        return ::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0;
+    }
+
+private:
+    const std::string a_, b_;
+    std::atomic<bool> stop_{false};
+    long exchanges_ = 0;  // the thread's until it is joined
+    int error_ = 0;
+    std::thread thread_;
+};
+
+// What another process puts at the working copy's name, back and forth with the working
+// copy itself.
+enum class Intruder { LinkToAnotherFile, HardLinkToAnotherFile, HardLinkToTheSubject };
+
+std::string IntruderName(Intruder i) {
+    switch (i) {
+        case Intruder::LinkToAnotherFile: return "LinkToAnotherFile";
+        case Intruder::HardLinkToAnotherFile: return "HardLinkToAnotherFile";
+        case Intruder::HardLinkToTheSubject: return "HardLinkToTheSubject";
+    }
+    return "";
+}
+
+class WorkingCopyNameExchanged : public Transfers, public ::testing::WithParamInterface<std::tuple<Intruder, bool>> {};
+
+// The working copy's name exchanged over and over with one that holds a symbolic link to
+// another file, another name of that file, or another name of the test subject, while line
+// 1 is changed back and forth (">Copy>" and "UndoS", or "Apply"). A command whose write or
+// whose relisting opens the name while it holds the intruder is refused: nothing reaches
+// the other file, the test subject or the source, and the right list and the line editor
+// show the working copy's lines or keep the old ones, never another file's. The test goes
+// on until the exchanges have fallen between a write and its relisting a few times.
+TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
+    const auto [intruder, apply] = GetParam();
+    OpenPair(FourSource, FourSubject);
+    const std::string victimBytes = Line('v') + Line('v') + Line('v') + Line('v');
+    const std::string victim = dir.Write("victim.bin", victimBytes);
+    const std::string other = dir / "other";
+    switch (intruder) {
+        case Intruder::LinkToAnotherFile: ASSERT_EQ(::symlink(victim.c_str(), other.c_str()), 0); break;
+        case Intruder::HardLinkToAnotherFile: ASSERT_EQ(::link(victim.c_str(), other.c_str()), 0); break;
+        case Intruder::HardLinkToTheSubject: ASSERT_EQ(::link(subjectPath.c_str(), other.c_str()), 0); break;
+    }
+    {
+        const NameExchanger probe(copyPath, other);
+        if (!probe.Exchange()) GTEST_SKIP() << "names cannot be exchanged here: " << std::strerror(errno);
+        ASSERT_TRUE(probe.Exchange());
+    }
+    // The working copy's bytes, whichever name holds it.
+    const int fd = ::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto held = [fd] {
+        char b[256];
+        const ssize_t n = ::pread(fd, b, sizeof b, 0);
+        return std::string(b, n > 0 ? static_cast<std::size_t>(n) : 0);
+    };
+    const std::vector<std::string> refusals{
+        "The working copy \"" + copyPath +
+            "\" is not a regular file (a symbolic link, for example); nothing is written through it.",
+        "The working copy \"" + copyPath + "\" would overwrite the test subject; choose another test subject."};
+
+    constexpr int Wanted = 5, MaxClicks = 20000;
+    int caught = 0, clicks = 0;
+    NameExchanger exchanger(copyPath, other);
+    for (; clicks < MaxClicks && caught < Wanted && !HasFailure(); ++clicks) {
+        const std::string before = held();
+        const std::vector<std::string> listed = Lines(form->ListBox2);
+        backend.ClearRecords();
+        backend.ClickLine(form->ListBox1, 1);
+        if (apply) {
+            // The line editor shows the right list's line, which a refused relisting left
+            // as it was: the byte typed differs from the one shown, so that "Apply" is
+            // enabled.
+            const bool shown62 = form->Edit4.Text().substr(1, 2) == "62";
+            backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
+            backend.Type(form->Edit4, shown62 ? "78" : "62");
+            ASSERT_TRUE(form->Button6.Enabled());
+            backend.Click(form->Button6);
+        } else {
+            backend.Click(before[16] != 'b' ? form->Button2 : form->Button5);
+        }
+        const std::string after = held();
+        const std::vector<std::string> boxes = BoxTexts();
+        if (boxes.empty()) {
+            EXPECT_EQ(Lines(form->ListBox2), ModelLines(after)) << "click " << clicks;
+            EXPECT_EQ(form->Edit4.Text(), LineWindow(ModelLine(16, after.substr(16, 16)))) << "click " << clicks;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(std::find(refusals.begin(), refusals.end(), boxes[0]), refusals.end()) << boxes[0];
+            EXPECT_EQ(Lines(form->ListBox2), listed) << "click " << clicks;
+            if (after != before) ++caught;  // written, then refused at the relisting
+        }
+    }
+    EXPECT_EQ(exchanger.Stop(), 0);
+    ::close(fd);
+    EXPECT_EQ(caught, Wanted) << "in " << clicks << " clicks";
+    EXPECT_EQ(ReadFile(victim), victimBytes);
+    struct stat st {};
+    ASSERT_EQ(::lstat(copyPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intruders, WorkingCopyNameExchanged,
+    ::testing::Combine(::testing::Values(Intruder::LinkToAnotherFile, Intruder::HardLinkToAnotherFile,
+                                         Intruder::HardLinkToTheSubject),
+                       ::testing::Bool()),
+    [](const auto& info) { return IntruderName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_Apply" : "_CopyAndUndoS"); });
 
 // A working copy that another handle holds without sharing, or that is read-only: the
 // transfer fails before any byte, for the owner and for a user without privileges.
