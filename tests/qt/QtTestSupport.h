@@ -100,8 +100,8 @@ inline void ChooseFile(QFileDialog* fd, const QString& name) {
 
 // A user who answers the file dialogs with the paths, in order, through each dialog's own
 // confirmation (noting the name it was preset with), and closes every message box, noting
-// its text. Each dialog gets one answer: one that is still open after it refused the answer
-// (Refused), and is cancelled. Watches while it lives.
+// its text. Each dialog gets one answer: a dialog still open after it, having refused it, is
+// noted (Refused) and cancelled. Watches while it lives.
 class DialogUser {
 public:
     explicit DialogUser(std::vector<std::string> answers) : answers_(std::move(answers)) {

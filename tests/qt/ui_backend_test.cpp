@@ -452,8 +452,8 @@ private:
 
 // The open dialog, preset with one file, gives back the other one that the user typed over
 // it: typed as the dialog shows, or once the dialog is active with the focus in its name
-// field (where a dialog that keeps what the user types keeps its preset against a program
-// that tries to choose for the user).
+// field (where QFileDialog::selectFile, which does not overwrite what the user types, would
+// leave the preset standing).
 TEST_F(QtBackendTest, FileDialogGivesTheTypedNameOverItsPreset) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
