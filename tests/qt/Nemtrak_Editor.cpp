@@ -67,6 +67,7 @@ protected:
         user.Stop();
         ASSERT_EQ(user.Answered, 2u);
         ASSERT_TRUE(user.Boxes.empty()) << user.Boxes.value(0).toStdString();
+        ASSERT_TRUE(user.Refused.empty()) << user.Refused.value(0).toStdString();
         // The window is active again once the dialogs have gone.
         ui::qt::WidgetOf(form)->activateWindow();
         qt_test::Pump();

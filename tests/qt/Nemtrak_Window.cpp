@@ -67,6 +67,7 @@ TEST(NemtrakWindow, OpensThroughTheDialogsAndShowsTheLines) {
     open->click();
 
     EXPECT_TRUE(boxes.empty()) << boxes.value(0).toStdString();
+    EXPECT_TRUE(user.Refused.empty()) << user.Refused.value(0).toStdString();
     ASSERT_EQ(answered, 2u);
     ASSERT_EQ(presets.size(), 2u);
     EXPECT_EQ(presets[1].toStdString(), source);

@@ -3,14 +3,20 @@
 // an executable of one file, so the definitions below stand once in each.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,9 +73,35 @@ void WhenModal(std::function<void(T*)> act) {
     });
 }
 
+// Types the name into a shown file dialog's name field, as the user does, and leaves it
+// there for the dialog's own confirmation. (QFileDialog::selectFile cannot answer a shown
+// dialog: it leaves the name field alone while the field has the keyboard focus, which the
+// field gets once the window system has activated the dialog, some turns of the loop after
+// the dialog is shown; the dialog would then confirm the name it was preset with.) The
+// selection in the dialog's list, which the dialog takes before the typed name, is cleared
+// first, as typing into the focused field clears it; so the typed name is chosen whether the
+// dialog is active yet or not.
+inline void TypeFileName(QFileDialog* fd, const QString& name) {
+    auto* field = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = fd->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!field || !list || !list->selectionModel()) {
+        ADD_FAILURE() << "the file dialog has no name field or list";
+        return;
+    }
+    list->selectionModel()->clear();
+    field->setText(name);
+}
+
+// The name typed and confirmed: the dialog's own accept, as Enter in the name field does.
+inline void ChooseFile(QFileDialog* fd, const QString& name) {
+    TypeFileName(fd, name);
+    QMetaObject::invokeMethod(fd, "accept");
+}
+
 // A user who answers the file dialogs with the paths, in order, through each dialog's own
 // confirmation (noting the name it was preset with), and closes every message box, noting
-// its text. Watches while it lives.
+// its text. Each dialog gets one answer: a dialog still open after it, having refused it, is
+// noted (Refused) and cancelled. Watches while it lives.
 class DialogUser {
 public:
     explicit DialogUser(std::vector<std::string> answers) : answers_(std::move(answers)) {
@@ -79,10 +111,13 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 Boxes.push_back(box->text());
                 box->done(QMessageBox::Ok);
-            } else if (auto* fd = qobject_cast<QFileDialog*>(modal); fd && Answered < answers_.size()) {
+            } else if (auto* fd = qobject_cast<QFileDialog*>(modal); fd && fd == answered_) {
+                Refused.push_back(fd->selectedFiles().value(0));
+                fd->reject();
+            } else if (fd && Answered < answers_.size()) {
+                answered_ = fd;
                 Presets.push_back(fd->selectedFiles().value(0));
-                fd->selectFile(QString::fromStdString(answers_[Answered++]));
-                static_cast<QDialog*>(fd)->accept();
+                ChooseFile(fd, QString::fromStdString(answers_[Answered++]));
             }
         });
         timer_.start();
@@ -90,10 +125,11 @@ public:
     void Stop() { timer_.stop(); }
 
     std::size_t Answered = 0;
-    QStringList Presets, Boxes;
+    QStringList Presets, Boxes, Refused;
 
 private:
     std::vector<std::string> answers_;
+    QPointer<QFileDialog> answered_;  // the dialog answered last, while it lives
     QTimer timer_;
 };
 

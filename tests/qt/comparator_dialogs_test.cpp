@@ -51,10 +51,7 @@ protected:
     void OpenA(const std::string& bytes) {
         const QString path = dir.filePath("a.bin");
         std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        WhenModal<QFileDialog>([path](QFileDialog* fd) {
-            fd->selectFile(path);
-            QMetaObject::invokeMethod(fd, "accept");
-        });
+        WhenModal<QFileDialog>([path](QFileDialog* fd) { ChooseFile(fd, path); });
         ClickControl(form->SBopenA);
         ASSERT_EQ(form->Edit1.Text(), path.toStdString());
     }

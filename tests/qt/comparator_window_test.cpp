@@ -30,10 +30,7 @@ namespace {
 
 // Answers the next file dialog with the path once its modal loop shows it.
 void AnswerFileDialog(const QString& path) {
-    WhenModal<QFileDialog>([path](QFileDialog* fd) {
-        fd->selectFile(path);
-        QMetaObject::invokeMethod(fd, "accept");
-    });
+    WhenModal<QFileDialog>([path](QFileDialog* fd) { ChooseFile(fd, path); });
 }
 
 class ComparatorWindowTest : public ::testing::Test {

@@ -401,8 +401,7 @@ TEST_F(QtBackendTest, BoxesAndDialogsSpeakTheirLanguage) {
         filters = fd->nameFilters();
         preselected = fd->selectedNameFilter();
         fd->selectNameFilter(filters.value(0));
-        fd->selectFile("dump.bin");
-        QMetaObject::invokeMethod(fd, "accept");  // refused by OnCanClose
+        ChooseFile(fd, "dump.bin");  // refused by OnCanClose
         const bool stillOpen = fd->isVisible();
         refuse = false;
         if (stillOpen) QMetaObject::invokeMethod(fd, "accept");
@@ -413,6 +412,84 @@ TEST_F(QtBackendTest, BoxesAndDialogsSpeakTheirLanguage) {
     EXPECT_EQ(dialog.FileName, file.toStdString());
     EXPECT_EQ(dialog.FilterIndex, 1);
     EXPECT_EQ(asked, (std::vector<std::string>{file.toStdString(), file.toStdString()}));
+}
+
+// Runs `act` on the shown file dialog once `ready` holds for it.
+void WhenFileDialog(std::function<bool(QFileDialog*)> ready, std::function<void(QFileDialog*)> act) {
+    QTimer::singleShot(0, [ready, act] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (fd && ready(fd)) act(fd);
+        else WhenFileDialog(ready, act);
+    });
+}
+
+bool Active(QFileDialog* fd) { return fd->isActiveWindow(); }
+
+// Types the name into the first file dialog shown, as it is being shown: before the window
+// system can have activated it.
+class TypeOnShow : public QObject {
+public:
+    explicit TypeOnShow(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    ~TypeOnShow() override { qApp->removeEventFilter(this); }
+    TypeOnShow(const TypeOnShow&) = delete;
+    TypeOnShow& operator=(const TypeOnShow&) = delete;
+
+    bool Typed = false, WasActive = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (auto* fd = qobject_cast<QFileDialog*>(o); fd && e->type() == QEvent::Show && !Typed) {
+            WasActive = fd->isActiveWindow();
+            TypeFileName(fd, name_);
+            Typed = true;
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+// The open dialog, preset with one file, gives back the other one that the user typed over
+// it: typed as the dialog shows, or once the dialog is active with the focus in its name
+// field (where QFileDialog::selectFile, which does not overwrite what the user types, would
+// leave the preset standing).
+TEST_F(QtBackendTest, FileDialogGivesTheTypedNameOverItsPreset) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"src.bin", "dump.bin"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString typed = dir.filePath("dump.bin");
+    for (const bool whenActive : {false, true}) {
+        SCOPED_TRACE(whenActive ? "typed once the dialog is active" : "typed as the dialog shows");
+        TOpenDialog dialog;
+        dialog.FileName = dir.filePath("src.bin").toStdString();
+        QString preset;
+        bool fieldFocused = false;
+        std::unique_ptr<TypeOnShow> onShow;
+        if (whenActive) {
+            WhenFileDialog(Active, [&](QFileDialog* fd) {
+                preset = fd->selectedFiles().value(0);
+                fieldFocused = fd->focusWidget() && fd->focusWidget()->hasFocus() &&
+                               fd->focusWidget()->objectName() == "fileNameEdit";
+                ChooseFile(fd, typed);
+            });
+        } else {
+            onShow = std::make_unique<TypeOnShow>(typed);
+            WhenFileDialog(Active, [](QFileDialog* fd) { QMetaObject::invokeMethod(fd, "accept"); });
+        }
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName, typed.toStdString());
+        if (whenActive) {
+            EXPECT_EQ(preset, dir.filePath("src.bin"));
+            EXPECT_TRUE(fieldFocused);
+        } else {
+            EXPECT_TRUE(onShow->Typed);
+            EXPECT_FALSE(onShow->WasActive);
+        }
+    }
 }
 
 // Counts pixels of a rectangle of the image that differ from the colour.
