@@ -55,7 +55,8 @@ protected:
     // The pair shows as a fresh open of both files shows it: the sizes as the files now are,
     // both views and ScrollBar1 from offset 0, the count and the table from its start as
     // `cmp -l` lists the differences, ScrollBar2 at 0; and the report lists them too.
-    void ExpectComparedAsTheFilesAre() {
+    // After a scroll of the views ScrollBar1's range is the one that handler sets: pass false.
+    void ExpectComparedAsTheFilesAre(bool openScrollRange = true) {
         const std::string a = ReadFile(pathA), b = ReadFile(pathB);
         const auto sizeA = std::int32_t(a.size()), sizeB = std::int32_t(b.size());
         EXPECT_EQ(form->A.Size, sizeA);
@@ -73,7 +74,7 @@ protected:
         EXPECT_EQ(ViewMarkup(Side::A), ModelView(a, sizeA, 0, form->A.Rows));
         EXPECT_EQ(ViewMarkup(Side::B), ModelView(b, sizeB, 0, form->B.Rows));
         EXPECT_EQ(form->ScrollBar1.Position(), 0);
-        EXPECT_EQ(form->ScrollBar1.Max(), std::max(sizeA, sizeB) / 16 + 1);
+        if (openScrollRange) EXPECT_EQ(form->ScrollBar1.Max(), std::max(sizeA, sizeB) / 16 + 1);
 
         // The report: nothing to write without differences (no dialog), else every one.
         const std::size_t dialogs = ui.Dialogs().size();
@@ -242,9 +243,10 @@ namespace {
 
 // What finds the file shorter: a commit of the cut file itself (by Yes or by its save button,
 // of a byte typed after the cut), a commit of the other file (by its save button, of a byte
-// typed past the cut file's new end before the cut), or PgDn in its view from 0x1380 (moved
-// there before the cut) past the new end.
-enum class Finds { CommitYes, SaveButton, OtherSidesSave, PageDown };
+// typed past the cut file's new end before the cut), or a move of the views from 0x1380
+// (moved there before the cut) past the new end: PgDn in its view, or one click on the views'
+// scroll bar's arrow.
+enum class Finds { CommitYes, SaveButton, OtherSidesSave, PageDown, LineDown };
 
 struct ShorterCase {
     const char* name;
@@ -260,6 +262,7 @@ const ShorterCase ShorterCases[] = {
     {"ACommitAfterItWasCutToNothing", 0, Finds::CommitYes},
     {"TheOtherSidesSavePastItsNewEnd", 5120, Finds::OtherSidesSave},
     {"APageDownPastItsNewEnd", 5120, Finds::PageDown},
+    {"ALineDownPastItsNewEnd", 5120, Finds::LineDown},
 };
 
 class FoundShorterTest : public ChangedFileTest,
@@ -282,7 +285,9 @@ TEST_P(FoundShorterTest, ThePairIsComparedAgainAsItNowIs) {
     ASSERT_EQ(form->MismatchCount, 4);
     const std::int32_t theirs = 0x1F40;
     if (c.how == Finds::OtherSidesSave) TableTest::TypeByte(other, theirs, IntToHex(OtherThan(other, theirs), 2));
-    if (c.how == Finds::PageDown) ui.Do([&] { form->ScrollBar1.UserDragThumb({0x1380 / 16}); });
+    const bool moved = c.how == Finds::PageDown || c.how == Finds::LineDown;
+    if (moved) ui.Do([&] { form->ScrollBar1.UserDragThumb({0x1380 / 16}); });
+    const int currentRow = On(me).Grid.Row();
     ASSERT_EQ(::truncate(PathOf(me).c_str(), c.cutTo), 0);
     ui.ClearRecords();
     switch (c.how) {
@@ -299,6 +304,11 @@ TEST_P(FoundShorterTest, ThePairIsComparedAgainAsItNowIs) {
             break;
         case Finds::PageDown:
             ui.Key(On(me).Grid, VK_NEXT);
+            // The key moved no cell over the views loaded anew.
+            EXPECT_EQ(On(me).Grid.Row(), currentRow);
+            break;
+        case Finds::LineDown:
+            ui.Do([&] { form->ScrollBar1.UserLineDown(); });
             break;
     }
 
@@ -318,7 +328,7 @@ TEST_P(FoundShorterTest, ThePairIsComparedAgainAsItNowIs) {
     }
     EXPECT_EQ(BoxTexts(), boxes);
     EXPECT_EQ(form->A.PendingCount + form->B.PendingCount, 0);
-    ExpectComparedAsTheFilesAre();
+    ExpectComparedAsTheFilesAre(c.how != Finds::LineDown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundShorterTest,
@@ -346,6 +356,36 @@ TEST_P(CutFileTest, ARescanOfTheTablePastTheNewEnd) {
     EXPECT_EQ(form->ScrollBar2.Position(), count - form->TableRows);
     ui.Do([&] { form->ScrollBar2.UserDragThumb({0}); });
     ExpectComparedAsTheFilesAre();
+}
+
+// A byte typed into view A or B, its edit still open, when the report finds the other file
+// cut short: the edit is finished and stays pending, its editor closes before the views are
+// loaded anew, and the next command's commit writes it.
+TEST_P(CutFileTest, AnEditOpenWhenThePairIsComparedAgainStaysPending) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(0x400, {0x30, 0x200});
+    OpenPair(pair);
+    TStringGrid& g = On(me).Grid;
+    ui.ClickCell(g, 0x11 % 16 + 1, 0x11 / 16 + 1);
+    ui.Type(g, "C");
+    ASSERT_TRUE(g.EditorMode());
+    ASSERT_TRUE(On(me).Editing);
+    ASSERT_EQ(::truncate(PathOf(other).c_str(), 0x100), 0);
+    ui.AnswerDialog(dir / "report.txt");
+    ui.Click(form->SBsaveNesov);
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_FALSE(On(me).Editing);
+    EXPECT_TRUE(On(me).Modified);
+    EXPECT_EQ(On(me).PendingCount, 1);
+    EXPECT_EQ(ViewMarkup(me), ModelView(ModelOf(me), 0x400, 0, On(me).Rows));
+    EXPECT_EQ(form->MismatchCount, 1);
+    CommitYes();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
+    ModelOf(me)[0x11] = char(0x0C);
+    EXPECT_EQ(ReadFile(PathOf(me)), ModelOf(me));
+    EXPECT_EQ(g.Cells(0x11 % 16 + 1, 0x11 / 16 + 1), "0C");
+    ExpectComparedAsTheFilesAre(false);
 }
 
 namespace {

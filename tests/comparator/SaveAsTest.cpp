@@ -310,6 +310,21 @@ TEST_P(SavedFilesTest, ShortReadIsAnErrorNotStaleBytes) {
     EXPECT_EQ(ReadFile(dir / "new.bin"), now);
 }
 
+// A fragment whose rows the file no longer has in full, cut short after they were selected:
+// the short read is an error, nothing is written, and the file is shown as it now is.
+TEST_P(SavedFilesTest, AFragmentsShortReadShowsTheFileAsItNowIs) {
+    const std::string bytes = RandomBytes(0x1000, 13);
+    const std::string file = OpenBytes(MySide(), bytes);
+    SelectRows(0, 0x70);
+    ASSERT_EQ(::truncate(file.c_str(), 0x40), 0);
+    const auto before = Listing(dir.Path());
+    SaveFragment(dir / "fragment.bin");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
+    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(Me().Size, 0x40);
+    EXPECT_EQ(ViewMarkup(MySide()), ModelView(bytes.substr(0, 0x40), 0x40, 0, Me().Rows));
+}
+
 TEST_P(SavedFilesTest, TargetTheUserMayNotWriteIsRefused) {
     const std::string bytes = RandomBytes(0x100, 12);
     OpenBytes(MySide(), bytes);
