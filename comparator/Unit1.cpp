@@ -2,6 +2,8 @@
 // event to its handler.
 #include "comparator/Unit1.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "comparator/Glyphs.h"
@@ -16,11 +18,19 @@ FileSide::FileSide(char letter, TStringGrid& grid, TEdit& nameField)
       Buffer(std::make_unique<std::uint8_t[]>(PieceBufferSize)) {}
 
 std::size_t FileSide::ReadAt(std::int64_t offset, std::uint8_t* to, std::size_t n) {
+    std::size_t got = 0;
     // Flushing a stream that reads discards its read-ahead and makes the next seek go to
     // the file; a seek alone would serve bytes the buffer kept from an earlier read.
-    if (!Stream || std::fflush(Stream) != 0 || fseeko(Stream, offset, SEEK_SET) != 0) return 0;
-    const std::size_t got = std::fread(to, 1, n, Stream);
-    if (got < n) clearerr(Stream);  // an early end or an error ends this read only
+    if (Stream && std::fflush(Stream) == 0 && fseeko(Stream, offset, SEEK_SET) == 0) {
+        got = std::fread(to, 1, n, Stream);
+        if (got < n) clearerr(Stream);  // an early end or an error ends this read only
+    }
+    // Fewer bytes than Size promises: the file may have become shorter since it was opened.
+    if (got < n && offset + std::int64_t(got) < Size) {
+        const int error = errno;
+        CheckLength();
+        errno = error;
+    }
     return got;
 }
 
@@ -28,6 +38,13 @@ int FileSide::ReadByteAt(std::int64_t offset) {
     std::uint8_t byte = 0;
     errno = 0;
     return ReadAt(offset, &byte, 1) == 1 ? byte : -1;
+}
+
+std::int64_t FileSide::CheckLength() {
+    struct stat st {};
+    if (!IsOpen() || !Stream || fstat(fileno(Stream), &st) != 0) return Size;
+    if (st.st_size < Size) Shortened = true;
+    return st.st_size;
 }
 
 std::int32_t HexValue(const String& text) { return StrToInt("0X" + text); }
@@ -188,68 +205,104 @@ void TFormMain::BuildWindow() {
     MainMenu1.Add(MenuFile_A).Add(MenuFile1).Add(MenuAbout1);
 }
 
+namespace {
+
+// What a handler's own out-parameters say once the pair was compared again after it: the
+// scroll bar takes the position the comparison gave it, and the key no longer moves the
+// grid, whose rows were loaded anew.
+void AfterComparedAgain(TObject* Sender, TScrollCode, int& ScrollPos) {
+    if (const auto* bar = dynamic_cast<const TScrollBar*>(Sender)) ScrollPos = bar->Position();
+}
+void AfterComparedAgain(TObject*, Word& Key, TShiftState) { Key = 0; }
+template <class... Args>
+void AfterComparedAgain(const Args&...) {}
+
+}  // namespace
+
+template <class... Args>
+auto TFormMain::Handler(void (TFormMain::*method)(Args...)) {
+    return [this, method](Args... args) {
+        struct Depth {
+            int& Count;
+            ~Depth() { --Count; }
+        };
+        {
+            const Depth depth{++handlerDepth_};
+            (this->*method)(args...);
+        }
+        // Only once nothing else is under way: no scan, walk or commit goes on afterwards
+        // with what the comparison replaced.
+        if (handlerDepth_ != 0 || !(A.Shortened || B.Shortened)) return;
+        const Depth depth{++handlerDepth_};
+        CompareAgainIfShortened();
+        AfterComparedAgain(args...);
+    };
+}
+
 void TFormMain::BindEvents() {
-    OnResize = Bind(this, &TFormMain::FormResize);
+    // The draw-cell and hint handlers read no file and may run while a window paints: they
+    // are bound plainly.
+    OnResize = Handler(&TFormMain::FormResize);
 
-    SBopenA.OnClick = Bind(this, &TFormMain::SBopenAClick);
-    SBsaveA.OnClick = Bind(this, &TFormMain::SBsaveAClick);
-    SBfindA.OnClick = Bind(this, &TFormMain::SBfindAClick);
-    SBgotoA.OnClick = Bind(this, &TFormMain::SBgotoAClick);
-    SBsaveSelectA.OnClick = Bind(this, &TFormMain::SBsaveSelectAClick);
-    SBopenB.OnClick = Bind(this, &TFormMain::SBopenBClick);
-    SBsaveB.OnClick = Bind(this, &TFormMain::SBsaveBClick);
-    SBfindB.OnClick = Bind(this, &TFormMain::SBfindBClick);
-    SBgotoB.OnClick = Bind(this, &TFormMain::SBgotoBClick);
-    SBsaveSelectB.OnClick = Bind(this, &TFormMain::SBsaveSelectBClick);
-    SBsaveNesov.OnClick = Bind(this, &TFormMain::SBsaveNesovClick);
+    SBopenA.OnClick = Handler(&TFormMain::SBopenAClick);
+    SBsaveA.OnClick = Handler(&TFormMain::SBsaveAClick);
+    SBfindA.OnClick = Handler(&TFormMain::SBfindAClick);
+    SBgotoA.OnClick = Handler(&TFormMain::SBgotoAClick);
+    SBsaveSelectA.OnClick = Handler(&TFormMain::SBsaveSelectAClick);
+    SBopenB.OnClick = Handler(&TFormMain::SBopenBClick);
+    SBsaveB.OnClick = Handler(&TFormMain::SBsaveBClick);
+    SBfindB.OnClick = Handler(&TFormMain::SBfindBClick);
+    SBgotoB.OnClick = Handler(&TFormMain::SBgotoBClick);
+    SBsaveSelectB.OnClick = Handler(&TFormMain::SBsaveSelectBClick);
+    SBsaveNesov.OnClick = Handler(&TFormMain::SBsaveNesovClick);
 
-    StringGrid1.OnKeyDown = Bind(this, &TFormMain::StringGrid1KeyDown);
-    StringGrid1.OnKeyUp = Bind(this, &TFormMain::StringGrid1KeyUp);
-    StringGrid1.OnEnter = Bind(this, &TFormMain::StringGrid1Enter);
+    StringGrid1.OnKeyDown = Handler(&TFormMain::StringGrid1KeyDown);
+    StringGrid1.OnKeyUp = Handler(&TFormMain::StringGrid1KeyUp);
+    StringGrid1.OnEnter = Handler(&TFormMain::StringGrid1Enter);
     StringGrid1.OnDrawCell = Bind(this, &TFormMain::StringGrid1DrawCell);
-    StringGrid1.OnClick = Bind(this, &TFormMain::StringGrid1Click);
-    StringGrid1.OnExit = Bind(this, &TFormMain::StringGrid1Exit);
-    StringGrid1.OnGetEditMask = Bind(this, &TFormMain::StringGrid1GetEditMask);
-    StringGrid1.OnGetEditText = Bind(this, &TFormMain::StringGrid1GetEditText);
-    StringGrid1.OnSetEditText = Bind(this, &TFormMain::StringGrid1SetEditText);
-    StringGrid1.OnSelectCell = Bind(this, &TFormMain::StringGrid1SelectCell);
+    StringGrid1.OnClick = Handler(&TFormMain::StringGrid1Click);
+    StringGrid1.OnExit = Handler(&TFormMain::StringGrid1Exit);
+    StringGrid1.OnGetEditMask = Handler(&TFormMain::StringGrid1GetEditMask);
+    StringGrid1.OnGetEditText = Handler(&TFormMain::StringGrid1GetEditText);
+    StringGrid1.OnSetEditText = Handler(&TFormMain::StringGrid1SetEditText);
+    StringGrid1.OnSelectCell = Handler(&TFormMain::StringGrid1SelectCell);
 
-    StringGrid2.OnKeyDown = Bind(this, &TFormMain::StringGrid2KeyDown);
-    StringGrid2.OnKeyUp = Bind(this, &TFormMain::StringGrid2KeyUp);
-    StringGrid2.OnEnter = Bind(this, &TFormMain::StringGrid2Enter);
+    StringGrid2.OnKeyDown = Handler(&TFormMain::StringGrid2KeyDown);
+    StringGrid2.OnKeyUp = Handler(&TFormMain::StringGrid2KeyUp);
+    StringGrid2.OnEnter = Handler(&TFormMain::StringGrid2Enter);
     StringGrid2.OnDrawCell = Bind(this, &TFormMain::StringGrid2DrawCell);
-    StringGrid2.OnClick = Bind(this, &TFormMain::StringGrid2Click);
-    StringGrid2.OnExit = Bind(this, &TFormMain::StringGrid2Exit);
-    StringGrid2.OnGetEditMask = Bind(this, &TFormMain::StringGrid2GetEditMask);
-    StringGrid2.OnGetEditText = Bind(this, &TFormMain::StringGrid2GetEditText);
-    StringGrid2.OnSetEditText = Bind(this, &TFormMain::StringGrid2SetEditText);
-    StringGrid2.OnSelectCell = Bind(this, &TFormMain::StringGrid2SelectCell);
+    StringGrid2.OnClick = Handler(&TFormMain::StringGrid2Click);
+    StringGrid2.OnExit = Handler(&TFormMain::StringGrid2Exit);
+    StringGrid2.OnGetEditMask = Handler(&TFormMain::StringGrid2GetEditMask);
+    StringGrid2.OnGetEditText = Handler(&TFormMain::StringGrid2GetEditText);
+    StringGrid2.OnSetEditText = Handler(&TFormMain::StringGrid2SetEditText);
+    StringGrid2.OnSelectCell = Handler(&TFormMain::StringGrid2SelectCell);
 
-    StringGrid3.OnKeyDown = Bind(this, &TFormMain::StringGrid3KeyDown);
-    StringGrid3.OnEnter = Bind(this, &TFormMain::StringGrid3Enter);
-    StringGrid3.OnExit = Bind(this, &TFormMain::StringGrid3Exit);
-    StringGrid3.OnClick = Bind(this, &TFormMain::StringGrid3Click);
-    StringGrid3.OnMouseUp = Bind(this, &TFormMain::StringGrid3MouseUp);
-    StringGrid3.OnDblClick = Bind(this, &TFormMain::StringGrid3DblClick);
+    StringGrid3.OnKeyDown = Handler(&TFormMain::StringGrid3KeyDown);
+    StringGrid3.OnEnter = Handler(&TFormMain::StringGrid3Enter);
+    StringGrid3.OnExit = Handler(&TFormMain::StringGrid3Exit);
+    StringGrid3.OnClick = Handler(&TFormMain::StringGrid3Click);
+    StringGrid3.OnMouseUp = Handler(&TFormMain::StringGrid3MouseUp);
+    StringGrid3.OnDblClick = Handler(&TFormMain::StringGrid3DblClick);
 
-    ScrollBar1.OnEnter = Bind(this, &TFormMain::ScrollBar1Enter);
-    ScrollBar1.OnScroll = Bind(this, &TFormMain::ScrollBar1Scroll);
-    ScrollBar2.OnEnter = Bind(this, &TFormMain::ScrollBar2Enter);
-    ScrollBar2.OnScroll = Bind(this, &TFormMain::ScrollBar2Scroll);
+    ScrollBar1.OnEnter = Handler(&TFormMain::ScrollBar1Enter);
+    ScrollBar1.OnScroll = Handler(&TFormMain::ScrollBar1Scroll);
+    ScrollBar2.OnEnter = Handler(&TFormMain::ScrollBar2Enter);
+    ScrollBar2.OnScroll = Handler(&TFormMain::ScrollBar2Scroll);
 
-    OpenDialog1.OnCanClose = Bind(this, &TFormMain::OpenDialog1CanClose);
-    OpenDialog1.OnClose = Bind(this, &TFormMain::OpenDialog1Close);
-    SaveDialog1.OnCanClose = Bind(this, &TFormMain::SaveDialog1CanClose);
+    OpenDialog1.OnCanClose = Handler(&TFormMain::OpenDialog1CanClose);
+    OpenDialog1.OnClose = Handler(&TFormMain::OpenDialog1Close);
+    SaveDialog1.OnCanClose = Handler(&TFormMain::SaveDialog1CanClose);
     ApplicationEvents1.OnShowHint = Bind(this, &TFormMain::ApplicationEvents1ShowHint);
 
-    MenuOpenFile_A.OnClick = Bind(this, &TFormMain::SBopenAClick);
-    MenuSave_A.OnClick = Bind(this, &TFormMain::SBsaveAClick);
-    MenuSave_A_as.OnClick = Bind(this, &TFormMain::MenuSave_A_asClick);
-    N2.OnClick = Bind(this, &TFormMain::MenuExitClick);
-    MenuOpenFile_B.OnClick = Bind(this, &TFormMain::SBopenBClick);
-    MenuSave_B.OnClick = Bind(this, &TFormMain::SBsaveBClick);
-    MenuSave_B_as.OnClick = Bind(this, &TFormMain::MenuSave_B_asClick);
-    MenuExit.OnClick = Bind(this, &TFormMain::MenuExitClick);
-    MenuHelp.OnClick = Bind(this, &TFormMain::MenuHelpClick);
-    MenuAbout2.OnClick = Bind(this, &TFormMain::MenuAbout2Click);
+    MenuOpenFile_A.OnClick = Handler(&TFormMain::SBopenAClick);
+    MenuSave_A.OnClick = Handler(&TFormMain::SBsaveAClick);
+    MenuSave_A_as.OnClick = Handler(&TFormMain::MenuSave_A_asClick);
+    N2.OnClick = Handler(&TFormMain::MenuExitClick);
+    MenuOpenFile_B.OnClick = Handler(&TFormMain::SBopenBClick);
+    MenuSave_B.OnClick = Handler(&TFormMain::SBsaveBClick);
+    MenuSave_B_as.OnClick = Handler(&TFormMain::MenuSave_B_asClick);
+    MenuExit.OnClick = Handler(&TFormMain::MenuExitClick);
+    MenuHelp.OnClick = Handler(&TFormMain::MenuHelpClick);
+    MenuAbout2.OnClick = Handler(&TFormMain::MenuAbout2Click);
 }

@@ -56,6 +56,9 @@ struct FileSide {
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* to, std::size_t n);
     // The byte at the offset read the same way, or -1 (errno tells why, 0 past the end).
     int ReadByteAt(std::int64_t offset);
+    // The open file's length as its descriptor tells it now (Size when the side is closed or
+    // the length cannot be asked). A file shorter than Size sets Shortened.
+    std::int64_t CheckLength();
 
     const char Letter;          // 'A' or 'B'
     ui::TStringGrid& Grid;      // StringGrid1 / StringGrid2
@@ -74,6 +77,9 @@ struct FileSide {
     // End of the bytes the view's cells show (top address + bytes read): below Size when the
     // file has become shorter since it was opened.
     std::int64_t ShownEnd = 0;
+    // A read or a commit found the file shorter than Size: the pair is compared again as
+    // the files now are once the command under way has ended.
+    bool Shortened = false;
 
     // Cell editing and the pending-edit log.
     bool Modified = false;
@@ -195,6 +201,12 @@ public:
     void SBopenAClick(ui::TObject* Sender);
     void SBopenBClick(ui::TObject* Sender);
     void LoadViewRows(FileSide& side, std::int32_t top);
+    // When a read or a commit found a file shorter than its side's Size: an open edit ends,
+    // and the pair is shown and compared again as a fresh open of both shows it (sizes as
+    // the files now are, both views and ScrollBar1 from offset 0, the count, the table from
+    // its start and ScrollBar2). Runs where no other work is under way: at the end of the
+    // outermost handler, and at the start of a command that must see the files as they are.
+    void CompareAgainIfShortened();
 
     // --- views ------------------------------------------------------------------------
     void StringGrid1KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
@@ -334,9 +346,18 @@ public:
 private:
     void BuildWindow();
     void BindEvents();
+    // A handler bound to its event: when the outermost handler under way has returned and a
+    // file was found shorter, the pair is compared again (CompareAgainIfShortened).
+    template <class... Args>
+    auto Handler(void (TFormMain::*method)(Args...));
+    // Handlers under way, the outermost one included.
+    int handlerDepth_ = 0;
     void ApplyLayout();
 
     void OpenSide(FileSide& side);
+    // The end of an open: the sizes of both open sides as their files now are, both views
+    // from offset 0 and, with both sides open, the comparison, the count and ScrollBar1.
+    void ShowPairFromTheStart();
     void CompareFiles();
     void ComparePiece(std::int64_t base, std::int32_t from, std::int32_t to);
     void AddMismatch(std::int64_t address, std::uint8_t byteA, std::uint8_t byteB);
@@ -392,6 +413,9 @@ private:
     // The old bytes back into the view and the edits dropped (No, read-only, failed read).
     void DropPendingEdits(FileSide& side);
     void WriteEdits(FileSide& side, bool bySaveCommand);
+    // After the writes of n records: the count, the first and last bytes, the window, the
+    // table and ScrollBar2 follow them.
+    void FollowWrittenEdits(FileSide& side, int n, bool bySaveCommand);
     // A commit that writes nothing: the edits put back, and the error shown.
     void AbandonCommit(FileSide& side, const std::exception& error);
     // After a commit's rebuild: TableScrollPos becomes the index of row 1's record and

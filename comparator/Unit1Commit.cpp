@@ -147,11 +147,15 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
         AbandonCommit(side, EWriteError(writeError + why));
         return;
     }
+    if (length < side.Size) side.Shortened = true;
+    // The compared range as the other file now is: a file that has become shorter has no
+    // byte to read past its end (and the pair is compared again once the command ends).
+    const std::int64_t otherEnd = otherOpen ? std::min<std::int64_t>({other.Size, CompareLength, other.CheckLength()}) : 0;
 
     // The other file's bytes first: a commit that cannot know them writes nothing.
     for (int k = 0; k < n; ++k) {
         const std::int32_t address = log[std::size_t(k)].Address;
-        commitCompared_[std::size_t(k)] = otherOpen && address >= 0 && address < other.Size && address < CompareLength;
+        commitCompared_[std::size_t(k)] = otherOpen && address >= 0 && address < otherEnd;
         if (!commitCompared_[std::size_t(k)]) continue;
         const int b = other.ReadByteAt(address);
         if (b < 0) {
@@ -189,14 +193,14 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
         rec.NewValue = rec.OldValue;
     }
 
-    // Cells that show a written byte show it, also where the view was loaded again from the
-    // file while the edit was pending; a byte past the file's end now shows as none. The
-    // other view shows what the writes changed in its file.
+    // Cells that show a byte of the file show it as written, also where the view was loaded
+    // again from the file while the edit was pending. The other view shows what the writes
+    // changed in its file.
     for (int k = 0; k < n; ++k) {
         const EditRecord& rec = log[std::size_t(k)];
         int col = 0, row = 0;
-        if (CellOfAddress(side, rec.Address, col, row)) {
-            const String text = rec.Address < length ? IntToHex(rec.NewValue, 2) : String();
+        if (rec.Address < length && CellOfAddress(side, rec.Address, col, row)) {
+            const String text = IntToHex(rec.NewValue, 2);
             if (side.Grid.Cells(col, row) != text) side.Grid.SetCells(col, row, text);
         }
         const std::int32_t theirs = commitOtherAfter_[std::size_t(k)];
@@ -206,6 +210,30 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
     }
     // A file that has become shorter: the whole view shows what it still holds.
     if (length < side.Size && !side.Grid.Cells(0, 1).empty()) LoadViewRows(side, HexValue(side.Grid.Cells(0, 1)));
+    side.Editing = false;
+    other.Grid.Refresh();
+
+    // With a file that has become shorter the pair is compared again once the command has
+    // ended; the count, the window and the table are not worked out for sizes that no longer
+    // hold.
+    if (!A.Shortened && !B.Shortened) FollowWrittenEdits(side, n, bySaveCommand);
+
+    side.PendingCount = 0;
+    ProgressBar1.SetPosition(0);
+    Screen->SetCursor(crArrow);
+    StringGrid1.Refresh();
+    StringGrid2.Refresh();
+    CloseCellEditor(side);
+    if (failure != 0)
+        Application->ShowException(EWriteError(writeError + SysErrorMessage(failure)));
+    else if (pastEnd)
+        Application->ShowException(EWriteError(writeError + "Файл стал короче, байты за его концом не записаны"));
+}
+
+void TFormMain::FollowWrittenEdits(FileSide& side, int n, bool bySaveCommand) {
+    FileSide& other = *side.Other;
+    const bool otherOpen = other.IsOpen();
+    const auto& log = side.EditLog;
 
     // The count follows every record of the compared range.
     const bool isA = &side == &A;
@@ -226,8 +254,6 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
         }
     }
     Label2.SetCaption(IntToStr(MismatchCount));
-    side.Editing = false;
-    other.Grid.Refresh();
     ScanPos = 0;
 
     // The window follows each record in log order.
@@ -294,17 +320,6 @@ void TFormMain::WriteEdits(FileSide& side, bool bySaveCommand) {
         }
     }
     if (otherOpen) SetTableIndexAfterCommit(fromStart, filledFromAbove);
-
-    side.PendingCount = 0;
-    ProgressBar1.SetPosition(0);
-    Screen->SetCursor(crArrow);
-    StringGrid1.Refresh();
-    StringGrid2.Refresh();
-    CloseCellEditor(side);
-    if (failure != 0)
-        Application->ShowException(EWriteError(writeError + SysErrorMessage(failure)));
-    else if (pastEnd)
-        Application->ShowException(EWriteError(writeError + "Файл стал короче, байты за его концом не записаны"));
 }
 
 void TFormMain::RebuildTable() {

@@ -69,24 +69,37 @@ void TFormMain::OpenSide(FileSide& side) {
         return;
     }
     side.Size = static_cast<std::int32_t>(length);
+    ShowPairFromTheStart();
+}
+
+void TFormMain::ShowPairFromTheStart() {
+    // Both files as they are now: the other one may have become shorter since it was opened.
+    for (FileSide* side : {&A, &B}) {
+        const std::int64_t length = side->CheckLength();
+        side->Size = static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, MaxOpenSize));
+        side->Shortened = false;
+    }
 
     Screen->SetCursor(crHourGlass);
-    for (int c = 1; c <= 16; ++c) grid.SetCells(c, 0, IntToHex(c - 1, 2));
-    grid.SetRowCount(side.Rows + 1);
-    LoadViewRows(side, 0);
     // Both views and their scroll bar start at the top together, so that they show the same
     // addresses and move together again.
-    if (side.Other->IsOpen()) LoadViewRows(*side.Other, 0);
+    for (FileSide* side : {&A, &B}) {
+        if (!side->IsOpen()) continue;
+        TStringGrid& grid = side->Grid;
+        for (int c = 1; c <= 16; ++c) grid.SetCells(c, 0, IntToHex(c - 1, 2));
+        grid.SetRowCount(side->Rows + 1);
+        LoadViewRows(*side, 0);
+    }
     ScrollBar1.SetPosition(0);
 
-    // Show the new file before a long comparison starts.
+    // Show the files before a long comparison starts.
     TControl* shown[] = {&StringGrid1, &StringGrid2, &StringGrid3, &Edit1,   &Edit2,
                          &ScrollBar1,  &ScrollBar2,  &Label3,      &Label4,  &SBopenA,
                          &SBsaveA,     &SBfindA,     &SBgotoA,     &SBopenB, &SBsaveB,
                          &SBfindB,     &SBgotoB};
     for (TControl* c : shown) c->Refresh();
 
-    if (side.Other->IsOpen()) CompareFiles();
+    if (A.IsOpen() && B.IsOpen()) CompareFiles();
 
     Label2.SetCaption(IntToStr(MismatchCount));
     MaxFileSize = A.Size < B.Size ? B.Size : A.Size;
@@ -95,6 +108,17 @@ void TFormMain::OpenSide(FileSide& side) {
     ScrollRows1 = MaxFileSize / 16 + 1;
     ScrollBar1.SetMax(ScrollRows1);
     Screen->SetCursor(crArrow);
+}
+
+void TFormMain::CompareAgainIfShortened() {
+    if (!A.Shortened && !B.Shortened) return;
+    // The cells are loaded anew: an edit open on one of them is finished (it stays pending)
+    // and its editor closed.
+    for (FileSide* side : {&A, &B}) {
+        FinishCellEdit(*side);
+        CloseCellEditor(*side);
+    }
+    ShowPairFromTheStart();
 }
 
 void TFormMain::LoadViewRows(FileSide& side, std::int32_t top) {
@@ -148,14 +172,15 @@ void TFormMain::CompareFiles() {
             ChunkLen = remaining;
         }
         const std::int64_t base = k * ChunkSize;
-        (void)A.ReadAt(base, A.Buffer.get(), std::size_t(ChunkLen));
-        (void)B.ReadAt(base, B.Buffer.get(), std::size_t(ChunkLen));
+        // Only the bytes both reads delivered are compared: what a file that has become
+        // shorter meanwhile did not deliver is left to the comparison that follows.
+        const std::int32_t got = ReadPiecePair(base);
 
         // The piece goes in runs that end where the progress bar steps.
         std::int32_t i = 0;
         while (i < ChunkLen) {
             const std::int32_t run = std::min(ChunkLen - i, ProgressToNextStep());
-            ComparePiece(base, i, i + run);
+            ComparePiece(base, std::min(i, got), std::min(i + run, got));
             ScanPos += run;
             ProgressAdvance(run);
             i += run;

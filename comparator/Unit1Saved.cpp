@@ -128,6 +128,8 @@ void TFormMain::SaveCopyAs(FileSide& side) {
     }
     if (fault == SaveFault::None && !out.Commit()) fault = SaveFault::WriteFailed;
     if (fault != SaveFault::None) {
+        // A file that ended early is compared again after the message.
+        if (fault == SaveFault::ReadFailed) side.CheckLength();
         out.Abandon();
         ShowFault(fault);
         return;
@@ -169,12 +171,18 @@ void TFormMain::SaveSelectedFragment(FileSide& side) {
     }
     if (fault == SaveFault::None && !out.Commit()) fault = SaveFault::WriteFailed;
     if (fault != SaveFault::None) {
+        if (fault == SaveFault::ReadFailed) side.CheckLength();
         out.Abandon();
         ShowFault(fault);
     }
 }
 
 void TFormMain::SBsaveNesovClick(TObject*) {
+    // The report lists the files as they are: a file that has become shorter since the
+    // comparison is compared again first.
+    A.CheckLength();
+    B.CheckLength();
+    CompareAgainIfShortened();
     if (MismatchCount == 0) return;
     // The report's name is chosen in the open dialog; an existing file is replaced.
     DialogFileName.clear();
@@ -249,6 +257,9 @@ bool TFormMain::ScanDifferencesIntoReport(std::FILE* report) {
     for (std::int64_t base = 0; base < CompareLength && listed < ReportRecordLimit; base += ChunkLen) {
         ChunkLen = static_cast<std::int32_t>(std::min<std::int64_t>(CompareLength - base, ChunkSize));
         if (!ReadExactly(fileA, base, A.Buffer.get(), ChunkLen) || !ReadExactly(fileB, base, B.Buffer.get(), ChunkLen)) {
+            // A file that became shorter meanwhile is compared again after the message.
+            A.CheckLength();
+            B.CheckLength();
             ok = false;
             break;
         }

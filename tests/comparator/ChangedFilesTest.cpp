@@ -1,12 +1,15 @@
 // Files that another program changes while they are open: cut short, deleted or renamed
 // away; and one file opened as both "A" and "B". The views show only bytes read from the
-// file as it is now, a commit writes only the file the side's name names and never makes a
-// file longer, and reads through one side see what the other side wrote.
+// file as it is now, a file found shorter has the pair compared again as it now is, a commit
+// writes only the file the side's name names and never makes a file longer, and reads
+// through one side see what the other side wrote.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "tests/support/table_fixture.h"
 #include "ui/SysUtils.h"
@@ -15,22 +18,6 @@ using namespace comparator_test;
 using namespace ui;
 
 namespace {
-
-// The view of a file of `size` bytes at the top address, of which only the first
-// `now.size()` are still there: addresses as far as the size, bytes as far as the file.
-std::string CutView(const std::string& now, std::int64_t size, std::int64_t top, int rows) {
-    std::string view = ModelView(now, size, top, rows);
-    // Row r is "<address> |" and 16 cells of " bb": the cells past the file's end are blank.
-    std::size_t line = 0;
-    for (int r = 0; r < rows; ++r) {
-        const std::size_t cells = view.find(" |", line) + 2;
-        for (int c = 0; c < 16; ++c)
-            if (top + 16 * r + c >= std::int64_t(now.size()))
-                view.replace(cells + 3 * std::size_t(c) + 1, 2, "..");
-        line = view.find('\n', line) + 1;
-    }
-    return view;
-}
 
 class ChangedFileTest : public TableTest {
 protected:
@@ -65,6 +52,75 @@ protected:
         EXPECT_EQ(box.Flags, MB_OK | MB_ICONERROR);
     }
 
+    // The pair shows as a fresh open of both files shows it: the sizes as the files now are,
+    // both views and ScrollBar1 from offset 0, the count and the table from its start as
+    // `cmp -l` lists the differences, ScrollBar2 at 0; and the report lists them too.
+    // After a scroll of the views ScrollBar1's range is the one that handler sets: pass false.
+    void ExpectComparedAsTheFilesAre(bool openScrollRange = true) {
+        const std::string a = ReadFile(pathA), b = ReadFile(pathB);
+        const auto sizeA = std::int32_t(a.size()), sizeB = std::int32_t(b.size());
+        EXPECT_EQ(form->A.Size, sizeA);
+        EXPECT_EQ(form->B.Size, sizeB);
+        EXPECT_EQ(form->CompareLength, std::min(sizeA, sizeB));
+        const std::vector<Difference> all = AllDifferences();
+        const auto count = std::int32_t(all.size());
+        EXPECT_EQ(form->MismatchCount, count);
+        EXPECT_EQ(form->Label2.Caption(), std::to_string(count));
+        const std::int32_t rows = form->TableRows;
+        EXPECT_EQ(Rows(), std::vector<Difference>(all.begin(), all.begin() + std::min(count, rows)));
+        EXPECT_EQ(form->TableScrollPos, 0);
+        EXPECT_EQ(form->ScrollBar2.Position(), 0);
+        EXPECT_EQ(form->ScrollBar2.Max(), count > rows ? count - rows : 0);
+        EXPECT_EQ(ViewMarkup(Side::A), ModelView(a, sizeA, 0, form->A.Rows));
+        EXPECT_EQ(ViewMarkup(Side::B), ModelView(b, sizeB, 0, form->B.Rows));
+        EXPECT_EQ(form->ScrollBar1.Position(), 0);
+        if (openScrollRange) EXPECT_EQ(form->ScrollBar1.Max(), std::max(sizeA, sizeB) / 16 + 1);
+
+        // The report: nothing to write without differences (no dialog), else every one.
+        const std::size_t dialogs = ui.Dialogs().size();
+        const std::string report = dir / "report.txt";
+        if (all.empty()) {
+            ui.Click(form->SBsaveNesov);
+            EXPECT_EQ(ui.Dialogs().size(), dialogs);
+            return;
+        }
+        ui.AnswerDialog(report);
+        ui.Click(form->SBsaveNesov);
+        const std::vector<std::string> lines = ReportLines(ReadFile(report));
+        ASSERT_GT(lines.size(), 6u);
+        const std::string countText = " - " + std::to_string(count);
+        EXPECT_EQ(lines[2].substr(lines[2].size() - countText.size()), countText);
+        std::vector<Difference> listed;
+        for (std::size_t i = 6; i < lines.size(); ++i) {
+            unsigned address = 0, x = 0, y = 0;
+            if (std::sscanf(lines[i].c_str(), "%x %x %x", &address, &x, &y) == 3)
+                listed.push_back({std::int32_t(address), std::int32_t(x), std::int32_t(y)});
+        }
+        EXPECT_TRUE(SameDifferences(listed, all));
+    }
+    // The report's lines without their CR LF.
+    static std::vector<std::string> ReportLines(const std::string& text) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+    // Equal lists, or their sizes and the first difference.
+    static ::testing::AssertionResult SameDifferences(const std::vector<Difference>& got,
+                                                      const std::vector<Difference>& want) {
+        const auto at = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+        if (at.first == got.end() && at.second == want.end()) return ::testing::AssertionSuccess();
+        auto result = ::testing::AssertionFailure() << got.size() << " listed, " << want.size() << " expected; first apart at #"
+                                                    << (at.first - got.begin());
+        if (at.first != got.end()) result << ", listed " << ::testing::PrintToString(*at.first);
+        if (at.second != want.end()) result << ", expected " << ::testing::PrintToString(*at.second);
+        return result;
+    }
+
     FilePair pair;
 };
 
@@ -72,23 +128,30 @@ class CutFileTest : public ChangedFileTest, public ::testing::WithParamInterface
 
 }  // namespace
 
-// Another program cuts the file from 4096 bytes to 80 while it is open: a move of the views
-// shows the bytes still there and nothing past them, neither what the file held before nor
-// what the buffer kept from an earlier row.
+// Another program cuts the file from 4096 bytes to 80 while it is open: the move of the views
+// that finds it shorter has the pair compared again as it now is, and the views show the
+// bytes still there and nothing past them, neither what the file held before nor what the
+// buffer kept from an earlier row.
 TEST_P(CutFileTest, TheViewShowsOnlyTheBytesTheFileStillHas) {
     const Side me = GetParam();
-    pair = MakePair(4096, {0x10});
+    pair = MakePair(4096, {0x10, 0x60});
     OpenPair(pair);
+    ASSERT_EQ(form->MismatchCount, 2);
     ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x50), 0);
     const std::string now = ModelOf(me).substr(0, 0x50);
     const int rows = On(me).Rows;
-    for (const int position : {2, 0}) {
-        SCOPED_TRACE(position);
-        ui.Do([&] { form->ScrollBar1.UserDragThumb({position}); });
-        EXPECT_EQ(ViewMarkup(me), CutView(now, 4096, position * 16, rows));
-    }
+    // The drag's first step finds the file shorter; the rest of it moves the views over the
+    // files as they now are.
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({2}); });
+    EXPECT_EQ(On(me).Size, 0x50);
+    EXPECT_EQ(ViewMarkup(me), ModelView(now, 0x50, 0x20, rows));
+    EXPECT_EQ(form->MismatchCount, 1);
+    EXPECT_EQ(Rows(), AllDifferences());
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({0}); });
+    EXPECT_EQ(ViewMarkup(me), ModelView(now, 0x50, 0, rows));
     // A cell left empty shows no byte: what is typed there goes again, no edit begins, and
     // the next command asks nothing.
+    ui.ClearRecords();
     TStringGrid& g = On(me).Grid;
     ui.ClickCell(g, 1, 6);
     ui.Type(g, "AB");
@@ -96,7 +159,7 @@ TEST_P(CutFileTest, TheViewShowsOnlyTheBytesTheFileStillHas) {
     EXPECT_FALSE(On(me).Modified);
     ui.Do([&] { form->ScrollBar1.UserEndScroll(); });
     EXPECT_TRUE(ui.Boxes().empty());
-    EXPECT_EQ(ViewMarkup(me), CutView(now, 4096, 0, rows));
+    EXPECT_EQ(ViewMarkup(me), ModelView(now, 0x50, 0, rows));
     EXPECT_EQ(ReadFile(PathOf(me)), now);
 }
 
@@ -156,7 +219,8 @@ TEST_P(CutCommitTest, ACommitNeverMakesTheFileLonger) {
         }
     }
     EXPECT_EQ(ReadFile(PathOf(me)), disk);
-    EXPECT_EQ(ViewMarkup(me), CutView(disk, 4096, 0, On(me).Rows));
+    // The commit had the pair compared again: the view shows the file as it now is.
+    EXPECT_EQ(ViewMarkup(me), ModelView(disk, c.cutTo, 0, On(me).Rows));
     if (pastEnd) {
         ExpectErrorBox(WriteError(me, "Файл стал короче, байты за его концом не записаны"));
     } else {
@@ -166,6 +230,7 @@ TEST_P(CutCommitTest, ACommitNeverMakesTheFileLonger) {
     EXPECT_EQ(form->Label2.Caption(), std::to_string(written.size()));
     EXPECT_EQ(Rows(), written);
     EXPECT_EQ(On(me).PendingCount, 0);
+    ExpectComparedAsTheFilesAre();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CutCommitTest,
@@ -173,6 +238,200 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutCommitTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
                          });
+
+namespace {
+
+// What finds the file shorter: a commit of the cut file itself (by Yes or by its save button,
+// of a byte typed after the cut), a commit of the other file (by its save button, of a byte
+// typed past the cut file's new end before the cut), or a move of the views from 0x1380
+// (moved there before the cut) past the new end: PgDn in its view, or one click on the views'
+// scroll bar's arrow.
+enum class Finds { CommitYes, SaveButton, OtherSidesSave, PageDown, LineDown };
+
+struct ShorterCase {
+    const char* name;
+    std::int64_t cutTo;
+    Finds how;
+};
+
+void PrintTo(const ShorterCase& c, std::ostream* os) { *os << c.name; }
+
+const ShorterCase ShorterCases[] = {
+    {"ACommitOfAByteItStillHas", 5120, Finds::CommitYes},
+    {"ASaveOfAByteItStillHas", 5120, Finds::SaveButton},
+    {"ACommitAfterItWasCutToNothing", 0, Finds::CommitYes},
+    {"TheOtherSidesSavePastItsNewEnd", 5120, Finds::OtherSidesSave},
+    {"APageDownPastItsNewEnd", 5120, Finds::PageDown},
+    {"ALineDownPastItsNewEnd", 5120, Finds::LineDown},
+};
+
+class FoundShorterTest : public ChangedFileTest,
+                         public ::testing::WithParamInterface<std::tuple<ShorterCase, Side>> {};
+
+// Two files of 8192 bytes that differ at 0x64, 0x7D0, 0x1388 and 0x1F40.
+const std::vector<std::int64_t> FourDifferences = {0x64, 0x7D0, 0x1388, 0x1F40};
+
+}  // namespace
+
+// Another program cuts one file of the pair while it is open. The first commit or read that
+// finds it shorter has the pair compared again as it now is, once the command has ended and
+// after its message: the count, the table, the views and the report then follow the files
+// on disk, as `cmp -l` lists their differences.
+TEST_P(FoundShorterTest, ThePairIsComparedAgainAsItNowIs) {
+    const auto& [c, me] = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(8192, FourDifferences);
+    OpenPair(pair);
+    ASSERT_EQ(form->MismatchCount, 4);
+    const std::int32_t theirs = 0x1F40;
+    if (c.how == Finds::OtherSidesSave) TableTest::TypeByte(other, theirs, IntToHex(OtherThan(other, theirs), 2));
+    const bool moved = c.how == Finds::PageDown || c.how == Finds::LineDown;
+    if (moved) ui.Do([&] { form->ScrollBar1.UserDragThumb({0x1380 / 16}); });
+    const int currentRow = On(me).Grid.Row();
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), c.cutTo), 0);
+    ui.ClearRecords();
+    switch (c.how) {
+        case Finds::CommitYes:
+            TypeByte(me, 0x10, OtherThan(me, 0x10));
+            CommitYes();
+            break;
+        case Finds::SaveButton:
+            TypeByte(me, 0x10, OtherThan(me, 0x10));
+            ui.Click(SaveButton(me));
+            break;
+        case Finds::OtherSidesSave:
+            ui.Click(SaveButton(other));
+            break;
+        case Finds::PageDown:
+            ui.Key(On(me).Grid, VK_NEXT);
+            // The key moved no cell over the views loaded anew.
+            EXPECT_EQ(On(me).Grid.Row(), currentRow);
+            break;
+        case Finds::LineDown:
+            ui.Do([&] { form->ScrollBar1.UserLineDown(); });
+            break;
+    }
+
+    std::string mine = ModelOf(me).substr(0, std::size_t(c.cutTo));
+    std::string others = ModelOf(other);
+    if (c.how == Finds::OtherSidesSave) others[std::size_t(theirs)] = char(OtherThan(other, theirs));
+    if (c.how == Finds::CommitYes || c.how == Finds::SaveButton) {
+        if (c.cutTo > 0x10) mine[0x10] = char(OtherThan(me, 0x10));
+    }
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_EQ(ReadFile(PathOf(other)), others);
+    std::vector<std::string> boxes;
+    if (c.how == Finds::CommitYes) boxes.push_back("Сохранить изменения");
+    if (c.cutTo <= 0x10 && (c.how == Finds::CommitYes || c.how == Finds::SaveButton)) {
+        boxes.push_back(WriteError(me, "Файл стал короче, байты за его концом не записаны"));
+        ExpectErrorBox(boxes.back());
+    }
+    EXPECT_EQ(BoxTexts(), boxes);
+    EXPECT_EQ(form->A.PendingCount + form->B.PendingCount, 0);
+    ExpectComparedAsTheFilesAre(c.how != Finds::LineDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FoundShorterTest,
+                         ::testing::Combine(::testing::ValuesIn(ShorterCases), ::testing::Values(Side::A, Side::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
+                         });
+
+// A table of 149936 differences, every fourth byte; the file cut to 300000 bytes. Dragging the
+// table's thumb to the bottom walks past the window into the cut part: the rescan finds the
+// file shorter, the pair is compared again, and the rest of the drag moves the table over
+// the differences the files now have.
+TEST_P(CutFileTest, ARescanOfTheTablePastTheNewEnd) {
+    const Side me = GetParam();
+    pair = MakePair(600000, Every(0x100, 600000, 4));
+    OpenPair(pair);
+    ASSERT_EQ(form->MismatchCount, 149936);
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 300000), 0);
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount - form->TableRows}); });
+    const std::vector<Difference> all = AllDifferences();
+    const auto count = std::int32_t(all.size());
+    ASSERT_EQ(count, (300000 - 0x100) / 4);
+    EXPECT_EQ(form->MismatchCount, count);
+    ExpectRowsFrom(count - form->TableRows, all);
+    EXPECT_EQ(form->ScrollBar2.Position(), count - form->TableRows);
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({0}); });
+    ExpectComparedAsTheFilesAre();
+}
+
+// A byte typed into view A or B, its edit still open, when the report finds the other file
+// cut short: the edit is finished and stays pending, its editor closes before the views are
+// loaded anew, and the next command's commit writes it.
+TEST_P(CutFileTest, AnEditOpenWhenThePairIsComparedAgainStaysPending) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(0x400, {0x30, 0x200});
+    OpenPair(pair);
+    TStringGrid& g = On(me).Grid;
+    ui.ClickCell(g, 0x11 % 16 + 1, 0x11 / 16 + 1);
+    ui.Type(g, "C");
+    ASSERT_TRUE(g.EditorMode());
+    ASSERT_TRUE(On(me).Editing);
+    ASSERT_EQ(::truncate(PathOf(other).c_str(), 0x100), 0);
+    ui.AnswerDialog(dir / "report.txt");
+    ui.Click(form->SBsaveNesov);
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_FALSE(On(me).Editing);
+    EXPECT_TRUE(On(me).Modified);
+    EXPECT_EQ(On(me).PendingCount, 1);
+    EXPECT_EQ(ViewMarkup(me), ModelView(ModelOf(me), 0x400, 0, On(me).Rows));
+    EXPECT_EQ(form->MismatchCount, 1);
+    CommitYes();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
+    ModelOf(me)[0x11] = char(0x0C);
+    EXPECT_EQ(ReadFile(PathOf(me)), ModelOf(me));
+    EXPECT_EQ(g.Cells(0x11 % 16 + 1, 0x11 / 16 + 1), "0C");
+    ExpectComparedAsTheFilesAre(false);
+}
+
+namespace {
+
+class OpenAfterCutTest : public ChangedFileTest, public ::testing::WithParamInterface<Side> {};
+
+}  // namespace
+
+// One file is opened, then cut from 64 KiB to 256 bytes, then the other one is opened: the
+// comparison takes both lengths as the files now are. Also when the file is cut while the
+// second open runs, between its views' load and the comparison: the comparison's short read
+// has the pair compared again once the open has ended.
+TEST_P(OpenAfterCutTest, TheComparisonTakesBothFilesAsTheyNowAre) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    for (const bool duringTheOpen : {false, true}) {
+        SCOPED_TRACE(duringTheOpen ? "cut during the open" : "cut before the open");
+        Start(480);
+        pair = MakePair(0x10000, Join({{0x10, 0x40, 0xF0}, Every(0x100, 0x10000, 3)}));
+        pathA = dir.Write("a.bin", pair.a);
+        pathB = dir.Write("b.bin", pair.b);
+        Open(me, PathOf(me));
+        bool cut = false;
+        auto cutNow = [&] {
+            if (cut) return;
+            cut = true;
+            ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x100), 0);
+        };
+        if (duringTheOpen) {
+            // The open sets the views' scroll bar back to 0 after loading the views.
+            ui.Do([&] { form->ScrollBar1.UserDragThumb({1}); });
+            form->ScrollBar1.OnChange = [&](TObject*) { cutNow(); };
+        } else {
+            cutNow();
+        }
+        Open(other, PathOf(other));
+        ASSERT_TRUE(cut);
+        form->ScrollBar1.OnChange = nullptr;
+        EXPECT_EQ(form->MismatchCount, 3);
+        ExpectComparedAsTheFilesAre();
+        form.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, OpenAfterCutTest, ::testing::Values(Side::A, Side::B),
+                         [](const auto& info) { return SideName(info.param); });
 
 namespace {
 

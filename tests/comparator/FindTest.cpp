@@ -420,7 +420,8 @@ TEST_F(FindTest, ACarriedCountEqualToTheNextFilesStepStepsTheBarAtItsFirstByte) 
 }
 
 // A file cut short by another program between two searches: the next search looks only at
-// the bytes the file still has, never at what an earlier piece left in the buffer.
+// the bytes the file still has, never at what an earlier piece left in the buffer. It finds
+// nothing, and its short read has the file shown again as it now is, from offset 0.
 TEST_F(FindTest, AFileCutShortBetweenTwoSearchesFindsNothingPastItsNewEnd) {
     Start();
     // The only occurrence lies in the first piece, at the offset that a short second piece
@@ -430,10 +431,12 @@ TEST_F(FindTest, AFileCutShortBetweenTwoSearchesFindsNothingPastItsNewEnd) {
     Find(Side::A, "9ABC");
     ASSERT_EQ(Shown(Side::A), 0x30D40);
     ASSERT_EQ(::truncate(path.c_str(), 600000), 0);
-    const std::string before = Look();
     Find(Side::A);
     EXPECT_TRUE(ui.Modals().back().Ended);
-    EXPECT_EQ(Look(), before);
     EXPECT_EQ(SearchState.SearchChunk, 2);
     EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(form->A.Size, 600000);
+    EXPECT_EQ(ViewMarkup(Side::A), ModelView(file, 600000, 0, form->A.Rows));
+    EXPECT_EQ(form->ScrollBar1.Position(), 0);
+    EXPECT_EQ(form->ScrollBar1.Max(), 600000 / 16 + 1);
 }

@@ -22,7 +22,7 @@ namespace {
 // Every difference of the two files as `cmp -l` lists them.
 std::vector<Difference> CmpList(const std::string& a, const std::string& b) {
     std::vector<Difference> out;
-    const std::string command = "cmp -l '" + a + "' '" + b + "'";
+    const std::string command = "cmp -l '" + a + "' '" + b + "' 2>/dev/null";
     std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return out;
     long long offset = 0;
@@ -173,19 +173,34 @@ TEST_F(ReportTest, CancelledReportWritesNothing) {
     EXPECT_TRUE(ui.Boxes().empty());
 }
 
-TEST_F(ReportTest, ReadFailureOfTheScanLeavesNoReport) {
-    OpenNamedPair(PairLength, 100000);
-    ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount - form->TableRows}); });
-    ASSERT_FALSE(form->WindowListsFirstDifferences());
-    // Another program cuts file B short.
-    ASSERT_EQ(::truncate(pathB.c_str(), ChunkSize + 5), 0);
-    const std::string existing = dir.Write("report.txt", "older report");
-    ui.AnswerDialog(existing);
-    ui.Click(form->SBsaveNesov);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
-    EXPECT_EQ(ReadFile(existing), "older report");
-    EXPECT_EQ(form->ProgressBar1.Position(), 0);
-    EXPECT_EQ(ui.Cursor(), crDefault);
+// Another program cuts a file short before the report: the report has the pair compared
+// again first and lists the files as they now are, whether it would have listed the window
+// as it stood (right after the comparison) or read the files (after paging). An older report
+// in its place is replaced.
+TEST_F(ReportTest, AFileCutBeforeTheReportIsComparedAgainFirst) {
+    for (const Side cut : {Side::A, Side::B}) {
+        for (const bool paged : {false, true}) {
+            SCOPED_TRACE(std::string(SideName(cut)) + (paged ? " after paging" : " right after the comparison"));
+            form.reset();
+            Start();
+            OpenNamedPair(PairLength, 100000);
+            if (paged) ui.Do([&] { form->ScrollBar2.UserDragThumb({form->MismatchCount - form->TableRows}); });
+            ASSERT_EQ(form->WindowListsFirstDifferences(), !paged);
+            ASSERT_EQ(::truncate((cut == Side::A ? pathA : pathB).c_str(), ChunkSize + 5), 0);
+            const std::string existing = dir.Write("report.txt", "older report");
+            ui.ClearRecords();
+            ui.AnswerDialog(existing);
+            ui.Click(form->SBsaveNesov);
+            EXPECT_TRUE(ui.Boxes().empty());
+            const auto differences = CmpList(pathA, pathB);
+            EXPECT_LT(differences.size(), 100000u);
+            EXPECT_EQ(form->MismatchCount, std::int32_t(differences.size()));
+            EXPECT_EQ(form->Label2.Caption(), std::to_string(differences.size()));
+            EXPECT_TRUE(SameText(ReadFile(existing), Expected()));
+            EXPECT_EQ(form->ProgressBar1.Position(), 0);
+            EXPECT_EQ(ui.Cursor(), crDefault);
+        }
+    }
 }
 
 TEST_F(ReportTest, WithoutFileBTheLastComparisonIsListed) {

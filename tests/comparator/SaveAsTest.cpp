@@ -289,17 +289,40 @@ TEST_P(SavedFilesTest, FailedWriteLeavesNothingBehindAndTheTargetAsItWas) {
     EXPECT_EQ(Listing(dir.Path()), before);
 }
 
+// The copy's short read is an error, never stale bytes; the file is then shown as it now
+// is, and the next copy takes it so.
 TEST_P(SavedFilesTest, ShortReadIsAnErrorNotStaleBytes) {
-    const std::string file = OpenBytes(MySide(), RandomBytes(ChunkSize + 0x1000, 11));
+    const std::string bytes = RandomBytes(ChunkSize + 0x1000, 11);
+    const std::string file = OpenBytes(MySide(), bytes);
     const std::string existing = dir.Write("existing.bin", "must survive");
     // Another program cuts the file short while it is open.
     ASSERT_EQ(::truncate(file.c_str(), ChunkSize / 2), 0);
     const auto before = Listing(dir.Path());
     SaveAs(existing);
-    SaveAs(dir / "new.bin");
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, "Ошибка чтения файла")));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
     EXPECT_EQ(ReadFile(existing), "must survive");
     EXPECT_EQ(Listing(dir.Path()), before);
+    const std::string now = bytes.substr(0, ChunkSize / 2);
+    EXPECT_EQ(Me().Size, ChunkSize / 2);
+    EXPECT_EQ(ViewMarkup(MySide()), ModelView(now, ChunkSize / 2, 0, Me().Rows));
+    SaveAs(dir / "new.bin");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
+    EXPECT_EQ(ReadFile(dir / "new.bin"), now);
+}
+
+// A fragment whose rows the file no longer has in full, cut short after they were selected:
+// the short read is an error, nothing is written, and the file is shown as it now is.
+TEST_P(SavedFilesTest, AFragmentsShortReadShowsTheFileAsItNowIs) {
+    const std::string bytes = RandomBytes(0x1000, 13);
+    const std::string file = OpenBytes(MySide(), bytes);
+    SelectRows(0, 0x70);
+    ASSERT_EQ(::truncate(file.c_str(), 0x40), 0);
+    const auto before = Listing(dir.Path());
+    SaveFragment(dir / "fragment.bin");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Ошибка чтения файла"}));
+    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(Me().Size, 0x40);
+    EXPECT_EQ(ViewMarkup(MySide()), ModelView(bytes.substr(0, 0x40), 0x40, 0, Me().Rows));
 }
 
 TEST_P(SavedFilesTest, TargetTheUserMayNotWriteIsRefused) {

@@ -74,13 +74,20 @@ protected:
     }
 };
 
-// --- a window that touches neither file end ---------------------------------------------------
+// --- the window at either file end or at neither ------------------------------------------
+
+enum class Where { Top, Middle, Bottom };
 
 struct MidCase {
     const char* name;
     Side side;
     CommitBy how;
-    bool atTheBottom;  // the window touches the end
+    Where where;  // the window touches the start (no drag), neither end, or the end
+    // The pair: a difference every `step` bytes from `first` on, in `size` bytes.
+    std::int64_t size = 500000;
+    std::int64_t first = 0x100;
+    std::int64_t step = 2;
+    std::int32_t dragTo = 120000;  // row 1's index after the drag to the middle
 };
 
 void PrintTo(const MidCase& c, std::ostream* os) { *os << c.name; }
@@ -90,19 +97,26 @@ class MidWindowCommit : public TableCommitTest, public ::testing::WithParamInter
 }  // namespace
 
 // About 250000 differences, every other byte: after a drag to the middle the window touches
-// neither end, after one to the bottom only the end. A commit rebuilds the rows from the
-// window's first record; row 1's index then follows them, a new difference below the window
-// included.
+// neither end, after one to the bottom only the end, and before any drag only the start. A
+// commit rebuilds the rows from the window's first record; row 1's index then follows them,
+// a new difference below the window included. Only where the window touches neither end is
+// that index counted in the files, with the progress bar, up to row 1 (pieces of them when
+// row 1 lies pieces in); at either end it comes from the window without a count.
 TEST_P(MidWindowCommit, RowOnesIndexAndTheBarFollowTheRebuiltRows) {
     const MidCase& c = GetParam();
-    OpenPair(MakePair(500000, Every(0x100, 500000 - 0x100, 2)));
-    const std::int32_t to = c.atTheBottom ? form->MismatchCount - form->TableRows : 120000;
-    ui.Do([&] { form->ScrollBar2.UserDragThumb({60000, to}); });
-    ExpectRowsFrom(to, AllDifferences());
-    ASSERT_FALSE(form->WindowTouchesStart());
-    ASSERT_EQ(form->WindowTouchesEnd(), c.atTheBottom);
+    OpenPair(MakePair(c.size, Every(c.first, c.size - 0x100, c.step)));
+    if (c.where != Where::Top) {
+        const std::int32_t to = c.where == Where::Bottom ? form->MismatchCount - form->TableRows : c.dragTo;
+        ui.Do([&] { form->ScrollBar2.UserDragThumb({to / 2, to}); });
+        ExpectRowsFrom(to, AllDifferences());
+    }
+    ASSERT_EQ(form->WindowTouchesStart(), c.where == Where::Top);
+    ASSERT_EQ(form->WindowTouchesEnd(), c.where == Where::Bottom);
 
-    TypeByte(c.side, 0x21, OtherThan(OtherByte(c.side, 0x21)));
+    // Below the window a byte made to differ; at the top one of the first rows' bytes, so that
+    // row 1 stays far from offset 0.
+    const std::int32_t typed = c.where == Where::Top ? AllDifferences()[1].Address : 0x21;
+    TypeByte(c.side, typed, OtherThan(OtherByte(c.side, typed)));
     ui.ClearProgressLogs();
     ui.ClearCursorLog();
     Commit(c.side, c.how);
@@ -110,25 +124,38 @@ TEST_P(MidWindowCommit, RowOnesIndexAndTheBarFollowTheRebuiltRows) {
     ASSERT_EQ(form->MismatchCount, std::int32_t(all.size()));
     ExpectRowsFrom(IndexOf(all, form->MismatchWindow[0].Address), all);
     ExpectBarOnTheRows();
-    if (!c.atTheBottom) {
+    if (c.where == Where::Middle) {
         // The count of the files up to row 1 is long work.
         EXPECT_GE(ui.ProgressLog(form->ProgressBar1).size(), 10u);
         const std::vector<TCursor>& cursors = ui.CursorLog();
         EXPECT_NE(std::find(cursors.begin(), cursors.end(), crHourGlass), cursors.end());
+    } else {
+        EXPECT_TRUE(ui.ProgressLog(form->ProgressBar1).empty());
     }
     EXPECT_EQ(form->ProgressBar1.Position(), 0);
     EXPECT_EQ(ui.Cursor(), crArrow);
     ExpectTheEndsReached(all);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commits, MidWindowCommit,
-                         ::testing::Values(MidCase{"AThenAClickIntoB", Side::A, CommitBy::ClickIntoOtherView, false},
-                                           MidCase{"BByTheSaveButton", Side::B, CommitBy::SaveButton, false},
-                                           MidCase{"AThenAClickOnTheTable", Side::A, CommitBy::ClickOnTableRow5, false},
-                                           MidCase{"BThenDownInTheTable", Side::B, CommitBy::DownKeyInTheTable, false},
-                                           MidCase{"AtTheBottomBThenAClickIntoA", Side::B,
-                                                   CommitBy::ClickIntoOtherView, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Three MiB, a difference every 8 bytes: row 1 at index 150000 lies in the third piece.
+constexpr std::int64_t ThreeMiB = 3 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, MidWindowCommit,
+    ::testing::Values(MidCase{"AThenAClickIntoB", Side::A, CommitBy::ClickIntoOtherView, Where::Middle},
+                      MidCase{"BByTheSaveButton", Side::B, CommitBy::SaveButton, Where::Middle},
+                      MidCase{"AThenAClickOnTheTable", Side::A, CommitBy::ClickOnTableRow5, Where::Middle},
+                      MidCase{"BThenDownInTheTable", Side::B, CommitBy::DownKeyInTheTable, Where::Middle},
+                      MidCase{"SeveralPiecesInAThenAClickIntoB", Side::A, CommitBy::ClickIntoOtherView, Where::Middle,
+                              ThreeMiB, 0x100, 8, 150000},
+                      MidCase{"SeveralPiecesInBByTheSaveButton", Side::B, CommitBy::SaveButton, Where::Middle, ThreeMiB,
+                              0x100, 8, 150000},
+                      MidCase{"AtTheBottomBThenAClickIntoA", Side::B, CommitBy::ClickIntoOtherView, Where::Bottom},
+                      MidCase{"AtTheBottomAByTheSaveButton", Side::A, CommitBy::SaveButton, Where::Bottom},
+                      MidCase{"AtTheTopAThenAClickIntoB", Side::A, CommitBy::ClickIntoOtherView, Where::Top, 500000,
+                              250000},
+                      MidCase{"AtTheTopBByTheSaveButton", Side::B, CommitBy::SaveButton, Where::Top, 500000, 250000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- records of the window turned stale -------------------------------------------------------
 
