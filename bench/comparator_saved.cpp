@@ -1,7 +1,7 @@
 // Speed of the comparator's saved outputs, measured through the real handlers on the
 // headless backend, side by side with the shell tools that do the same work.
 //
-//   comparator_saved [MiB]
+//   comparator_saved [MiB] [--no-fsync]
 //
 // Makes a file A of MiB mebibytes (default 1024) and a file B with about 10% differing
 // bytes, reads both into the page cache and opens them (the comparison runs). Then, best of
@@ -11,8 +11,11 @@
 //   report*  the same once the window no longer lists the first differences, so that the
 //            report scans both files from offset 0 itself
 // and the ratios are printed. Every target is removed (and the disk synced) before each run.
+// A saved output is forced onto the disk before it takes its name, which cp does not do;
+// --no-fsync leaves that out (and the folder's sync after it), to show what it costs.
 // The files live in a temporary folder that is removed at the end.
 #include "bench/ComparatorBench.h"
+#include "comparator/SavedFile.h"
 
 using namespace bench;
 
@@ -40,9 +43,19 @@ void Remove(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t size = SizeArgument(argc, argv);
-    if (size == 0) return 2;
-    Bench bench("saved outputs, 10% differing,", size);
+    std::int64_t mib = 1024;
+    bool sync = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-fsync") == 0) sync = false;
+        else mib = std::atoll(argv[i]);
+    }
+    const std::int64_t size = mib << 20;
+    if (size <= 0 || size > MaxOpenSize) {
+        std::fprintf(stderr, "usage: %s [MiB (1..2047)] [--no-fsync]\n", argv[0]);
+        return 2;
+    }
+    if (!sync) SetSyncCall([](int) { return 0; });
+    Bench bench(sync ? "saved outputs, 10% differing," : "saved outputs without fsync, 10% differing,", size);
     const std::string pathA = bench.pathA, pathB = bench.pathB, folder = bench.folder.path;
     const std::string copySaved = folder + "/saved.bin", copyCp = folder + "/cp.bin";
     const std::string reportSaved = folder + "/report.txt", reportCmp = folder + "/cmp.txt";
@@ -96,7 +109,8 @@ int main(int argc, char** argv) {
     allRight = allRight && Lines(reportSaved) == 99999 + 6 && headless.Boxes().empty();
 
     std::printf("\n%-10s %10s %10s %10s\n", "", "program s", "tool s", "ratio");
-    std::printf("%-10s %10.3f %10.3f %10.2f   (cp; goal <= 1.25)\n", "save-as", saveAs, cp, saveAs / cp);
+    std::printf("%-10s %10.3f %10.3f %10.2f   (cp; goal <= 1.25%s)\n", "save-as", saveAs, cp, saveAs / cp,
+                sync ? "; the copy is synced, cp's is not" : "");
     std::printf("%-10s %10.4f %10.4f %10.2f   (cmp -l | head; goal <= 1.5)\n", "report", reportTime, cmpTime,
                 reportTime / cmpTime);
     std::printf("%-10s %10.4f %10.4f %10.2f   (the report's own scan)\n", "report*", scanTime, cmpTime,

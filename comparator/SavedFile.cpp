@@ -107,6 +107,35 @@ void TakeOwnership(int fd, const struct stat& old) {
 
 }  // namespace
 
+namespace {
+
+SyncCall& CurrentSync() {
+    static SyncCall call;
+    return call;
+}
+
+int Sync(int fd) {
+    const SyncCall& call = CurrentSync();
+    int r;
+    do r = call ? call(fd) : fsync(fd);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+// After a rename or link the folder holds the new name; without this sync a power cut can
+// still bring the old name back. The file is in place by now, so a failure here changes
+// nothing of the outcome.
+void SyncFolder(const std::string& path) {
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)Sync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void SetSyncCall(SyncCall call) { CurrentSync() = std::move(call); }
+
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
 bool ReplacementFile::Open(const std::string& target) {
@@ -147,7 +176,9 @@ bool ReplacementFile::Open(const std::string& target) {
 
 bool ReplacementFile::Commit() {
     if (!stream_) return false;
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    // The bytes reach the disk before the name does: after a power cut the target holds the
+    // old file or the whole new one, never an empty or partial file.
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && Sync(fd_) == 0;
     // The file stays open on a descriptor of its own: an unnamed one is linked through it.
     const int fd = dup(fd_);
     ok = std::fclose(stream_) == 0 && ok && fd >= 0;
@@ -155,6 +186,7 @@ bool ReplacementFile::Commit() {
     fd_ = -1;
     ok = ok && PutInPlace(fd);
     if (fd >= 0) close(fd);
+    if (ok) SyncFolder(target_);
     if (!ok && !temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
     return ok;
@@ -162,21 +194,23 @@ bool ReplacementFile::Commit() {
 
 // The target is at every moment the old file or the complete new one: a new name is linked
 // at once (never over a file that appeared meanwhile), a file in place is replaced by a
-// rename from a hidden name.
+// rename from a hidden name. What stands at the target is examined when the output is put in
+// its place, as it may have changed since the output was opened.
 bool ReplacementFile::PutInPlace(int fd) {
+    if (temp_.empty()) {
+        if (LinkUnnamed(fd, target_)) return true;
+        if (errno != EEXIST) return false;
+    }
     struct stat st {};
-    TargetState state = Examine(target_, st);
-    if (state == TargetState::Refused) return false;
+    const TargetState state = Examine(target_, st);
     if (!temp_.empty()) {
+        if (state == TargetState::Refused) return false;
         if (state == TargetState::Replaceable) TakeOwnership(fd, st);
         return std::rename(temp_.c_str(), target_.c_str()) == 0;
     }
-    if (state == TargetState::Absent) {
-        if (LinkUnnamed(fd, target_)) return true;
-        if (errno != EEXIST) return false;
-        state = Examine(target_, st);
-        if (state != TargetState::Replaceable) return false;
-    }
+    // The name is taken: by something refused, by nothing any more, or by a dangling link
+    // that no link may replace, the output is not put in place.
+    if (state != TargetState::Replaceable) return false;
     for (int tries = 0; tries < 100; ++tries) {
         const std::string hidden = HiddenName(target_, RandomEnding());
         if (!LinkUnnamed(fd, hidden)) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Why an output could not be written.
@@ -23,6 +24,13 @@ std::string FollowLinks(const std::string& path);
 // The path names the file open on the descriptor (the same file, also through a link).
 bool IsSameFile(const std::string& path, int fd);
 
+// The call that forces a file's bytes, or a folder's names, onto the disk: fsync(2) unless
+// another was set. ReplacementFile calls it on the complete file before the file takes the
+// target's name, and on the folder once it did. A test sets its own to fail it or to act at
+// that moment; an empty function sets fsync again.
+using SyncCall = std::function<int(int fd)>;
+void SetSyncCall(SyncCall call);
+
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -39,9 +47,10 @@ public:
     std::FILE* Stream() const { return stream_; }
     int Descriptor() const { return fd_; }
 
-    // Writes out, closes and puts the file in the target's place; a replaced target's
-    // owner and group go to it where the process may give them. False when any of it
-    // failed; the file is gone then and the target unchanged.
+    // Writes out, forces the bytes onto the disk, closes and puts the file in the target's
+    // place (and then forces the folder's new name onto the disk too); a replaced target's
+    // owner and group go to it where the process may give them. False when any of it but the
+    // folder's sync failed; the file is gone then and the target unchanged.
     bool Commit();
     // Closes and removes the file.
     void Abandon();

@@ -41,11 +41,27 @@ constexpr const char* kNotRegularFile = "Not a regular file";
 }  // namespace
 
 int OpenRegularFile(const String& name, int flags, unsigned mode) {
+    // The name is looked at first, as the open would see it, and only a regular file (or a
+    // free name that O_CREAT may fill) is opened: opening a FIFO lets a writer waiting for it
+    // go on, opening a device can act on it.
+    struct stat st;
+    const bool followLinks = (flags & O_NOFOLLOW) == 0;
+    if ((followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            // The causes that opening the name would give: a link not to be followed, a
+            // folder, a socket; nothing for a FIFO or a device, which would open.
+            errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : S_ISSOCK(st.st_mode) ? ENXIO : 0;
+            return -1;
+        }
+    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+        return -1;
+    }
+    // The name may lead elsewhere by now: the open does not wait, and the descriptor is
+    // examined again.
     int fd;
-    do fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    do fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
-    struct stat st;
     int e = 0;
     if (::fstat(fd, &st) != 0) e = errno;
     else if (!S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : 0;

@@ -18,10 +18,12 @@ constexpr unsigned fmShareCompat = 0x0000, fmShareExclusive = 0x0010, fmShareDen
 constexpr unsigned fmCreate = 0xFFFF;
 
 // Opens a name that must be a regular file, with open(2)'s flags and mode (O_CLOEXEC
-// added). It is opened without waiting, so that a FIFO without a writer blocks neither the
-// open nor, being refused, a read; the descriptor returned blocks as usual. -1 with errno
-// otherwise: the system's cause, EISDIR for a folder, 0 for anything else that is not a
-// regular file (a FIFO, socket or device).
+// added). The name is examined first (stat, or lstat with O_NOFOLLOW) and anything else is
+// refused without being opened at all: opening a FIFO or a device has effects of its own. As
+// the name may change meanwhile, the open does not wait and the descriptor is examined
+// again; the descriptor returned blocks as usual. -1 with errno otherwise: the system's
+// cause (ELOOP for a link under O_NOFOLLOW, ENXIO for a socket), EISDIR for a folder, 0 for
+// anything else that is not a regular file (a FIFO or device).
 int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
 
 // A check of the file that a file stream, Reset or Rewrite has opened, given the status of

@@ -18,6 +18,7 @@
 #include "tests/support/NonRegularFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/comparator_fixture.h"
+#include "comparator/SavedFile.h"
 #include "ui/SysUtils.h"
 
 using namespace comparator_test;
@@ -55,6 +56,29 @@ private:
     rlimit old_{};
     void (*previous_)(int) = nullptr;
 };
+
+// While it lives, every sync of the saved outputs runs the action given (with the descriptor)
+// instead of fsync; the action decides what the sync returns.
+class SyncSeam {
+public:
+    explicit SyncSeam(SyncCall call) { SetSyncCall(std::move(call)); }
+    ~SyncSeam() { SetSyncCall(nullptr); }
+    SyncSeam(const SyncSeam&) = delete;
+    SyncSeam& operator=(const SyncSeam&) = delete;
+};
+
+bool IsFolder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// All bytes of the file open on the descriptor.
+std::string BytesOf(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()))) > 0;) bytes.append(buffer, std::size_t(n));
+    return bytes;
+}
 
 class SavedFilesTest : public ComparatorTest, public ::testing::WithParamInterface<Side> {
 protected:
@@ -389,12 +413,14 @@ TEST_P(SavedFilesTest, TargetThatIsReadOnlyOrNotARegularFileIsRefused) {
 }
 
 // A replaced target keeps its permission bits, and its owner and group where the process
-// may give them: root gives them back whoever owned the file; another user, who may not,
-// still keeps the bits.
+// may give them: root gives them back whoever owned the file; another user, who may not give
+// a file away, still keeps the bits and a group of their own (here against a folder that
+// hands its own group, root's, to every file made in it).
 TEST_P(SavedFilesTest, ReplacedTargetKeepsItsPermissionBitsOwnerAndGroup) {
     const std::string mine = OpenDifferentPair();
     struct stat st {};
-    if (test_support::RunningAsRoot()) {
+    const bool asRoot = test_support::RunningAsRoot();
+    if (asRoot) {
         for (const Output o : Outputs) {
             SCOPED_TRACE(OutputName(o));
             const std::string target = dir.Write("theirs.bin", "someone else's");
@@ -408,16 +434,27 @@ TEST_P(SavedFilesTest, ReplacedTargetKeepsItsPermissionBitsOwnerAndGroup) {
             EXPECT_NE(ReadFile(target), "someone else's");
         }
     }
-    const std::string shared = dir.Write("shared.bin", "anyone may write");
-    ASSERT_EQ(::chmod(shared.c_str(), 0646), 0);
+    const std::string folder = dir / "shared";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+    const std::string shared = dir.Write("shared/shared.bin", "the group may write");
+    ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+    // Root's file in the group of the user who replaces it.
+    if (asRoot) {
+        ASSERT_EQ(::chown(shared.c_str(), 0, test_support::UnprivilegedId), 0);
+    }
     test_support::RunUnprivileged(
         [&] {
             SaveAs(shared);
             EXPECT_TRUE(BoxTexts().empty());
-            EXPECT_EQ(ReadFile(shared), mine);
+            EXPECT_TRUE(SameText(ReadFile(shared), mine));
             ASSERT_EQ(::stat(shared.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0646u);
-            EXPECT_EQ(st.st_uid, ::geteuid());
+            EXPECT_EQ(st.st_mode & 07777, 0664u);
+            // Run by root, the user replaced root's file: it is the user's now, in its old group.
+            if (asRoot) {
+                EXPECT_EQ(st.st_uid, test_support::UnprivilegedId);
+                EXPECT_EQ(st.st_gid, test_support::UnprivilegedId);
+            }
         },
         dir.Path());
 }
@@ -451,6 +488,169 @@ TEST_P(SavedFilesTest, KilledSaveLeavesNothingBehind) {
             EXPECT_EQ(ReadFile(existing), "must survive");
         }
     }
+}
+
+// --- forcing the output onto the disk ------------------------------------------------------
+
+// The output's bytes are forced onto the disk while the target still holds what it held
+// before (or nothing), and the folder once the target holds the output: after a power cut
+// the name leads to the old file or to the whole new one.
+TEST_P(SavedFilesTest, OutputReachesTheDiskBeforeItTakesTheName) {
+    OpenDifferentPair();
+    for (const Output o : Outputs) {
+        for (const bool existing : {false, true}) {
+            const std::string target = dir / "out.bin";
+            SCOPED_TRACE(std::string(OutputName(o)) + (existing ? ", over a file" : ", new"));
+            ::unlink(target.c_str());
+            if (existing) dir.Write("out.bin", "old contents");
+            const std::string before = existing ? "old contents" : "(none)";
+            struct Sync {
+                bool folder;
+                std::string file, target;  // the bytes synced; what the target held then
+            };
+            std::vector<Sync> syncs;
+            {
+                const SyncSeam seam([&](int fd) {
+                    syncs.push_back({IsFolder(fd), IsFolder(fd) ? "" : BytesOf(fd),
+                                     test_support::Exists(target) ? ReadFile(target) : "(none)"});
+                    return ::fsync(fd);
+                });
+                ui.ClearRecords();
+                WriteOutput(o, target);
+            }
+            EXPECT_TRUE(ui.Boxes().empty());
+            const std::string output = ReadFile(target);
+            ASSERT_EQ(syncs.size(), 2u);
+            EXPECT_FALSE(syncs[0].folder);
+            EXPECT_TRUE(syncs[0].file == output) << "synced " << syncs[0].file.size() << " bytes of " << output.size();
+            EXPECT_EQ(syncs[0].target, before);
+            EXPECT_TRUE(syncs[1].folder);
+            EXPECT_TRUE(syncs[1].target == output) << "the target held " << syncs[1].target.size() << " bytes";
+        }
+    }
+}
+
+// A sync that fails is a write error: the message, the target as it was, nothing left beside
+// it, and the edits of a failed copy are still asked about.
+TEST_P(SavedFilesTest, FailedSyncIsAWriteErrorAndLeavesTheTargetAsItWas) {
+    OpenDifferentPair();
+    const std::string existing = dir.Write("existing.bin", "must survive");
+    TypeAt(4, 1, "AB");
+    const auto before = Listing(dir.Path());
+    {
+        const SyncSeam seam([](int fd) {
+            if (IsFolder(fd)) return ::fsync(fd);
+            errno = EIO;
+            return -1;
+        });
+        for (const Output o : Outputs) {
+            for (const std::string& target : {existing, dir / "new.bin"}) {
+                SCOPED_TRACE(target + ", " + OutputName(o));
+                ui.ClearRecords();
+                // The fragment commits first: the edit is put back.
+                const bool asked = o == Output::Fragment && Me().Modified;
+                if (asked) ui.AnswerBox(IDNO);
+                WriteOutput(o, target);
+                std::vector<std::string> boxes{"Ошибка записи файла"};
+                if (asked) boxes.insert(boxes.begin(), "Сохранить изменения");
+                EXPECT_EQ(BoxTexts(), boxes);
+                EXPECT_EQ(ReadFile(existing), "must survive");
+                EXPECT_EQ(Listing(dir.Path()), before);
+                if (o == Output::Copy) {
+                    EXPECT_TRUE(Me().Modified);
+                }
+            }
+        }
+    }
+}
+
+// What stands at the target may change between the dialog and the moment the output takes
+// the name (here while the output is synced): the output goes in place only of a regular
+// file this process may write, taking that file's permission bits, owner and group (where
+// the process may give them); anything else that turned up or was made of the target then
+// stays as it is, with the message of a failed write.
+TEST_P(SavedFilesTest, TargetThatChangedBeforeTheOutputTakesTheNameIsExaminedAgain) {
+    OpenDifferentPair();
+    enum class Change { AppearsWritable, AppearsReadOnly, AppearsAsFifo, BecomesReadOnly, BecomesFifo };
+    struct Case {
+        const char* name;
+        Change change;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a file appears", Change::AppearsWritable, true},
+        {"a read-only file appears", Change::AppearsReadOnly, false},
+        {"a FIFO appears", Change::AppearsAsFifo, false},
+        {"the file becomes read-only", Change::BecomesReadOnly, false},
+        {"the file becomes a FIFO", Change::BecomesFifo, false},
+    };
+    const std::string target = dir / "target.bin";
+    // Also as another user, whose own files the changes are then.
+    const bool asRoot = test_support::RunningAsRoot();
+    auto runCases = [&] {
+        for (const Case& c : cases) {
+            for (const Output o : Outputs) {
+                SCOPED_TRACE(std::string(c.name) + ", " + OutputName(o));
+                ::unlink(target.c_str());
+                const bool existsAtFirst = c.change == Change::BecomesReadOnly || c.change == Change::BecomesFifo;
+                if (existsAtFirst) dir.Write("target.bin", "theirs");
+                const auto before = Listing(dir.Path());
+                auto change = [&] {
+                    switch (c.change) {
+                        case Change::AppearsWritable:
+                            dir.Write("target.bin", "theirs");
+                            test_support::GiveToUnprivileged(target);
+                            ::chmod(target.c_str(), 0604);
+                            break;
+                        case Change::AppearsReadOnly:
+                            dir.Write("target.bin", "theirs");
+                            ::chmod(target.c_str(), 0444);
+                            break;
+                        case Change::BecomesReadOnly: ::chmod(target.c_str(), 0444); break;
+                        case Change::BecomesFifo: ::unlink(target.c_str()); [[fallthrough]];
+                        case Change::AppearsAsFifo: ::mkfifo(target.c_str(), 0666); break;
+                    }
+                };
+                bool changed = false;
+                {
+                    const SyncSeam seam([&](int fd) {
+                        if (!changed && !IsFolder(fd)) {
+                            change();
+                            changed = true;
+                        }
+                        return ::fsync(fd);
+                    });
+                    ui.ClearRecords();
+                    WriteOutput(o, target);
+                }
+                ASSERT_TRUE(changed);
+                struct stat st {};
+                ASSERT_EQ(::stat(target.c_str(), &st), 0);
+                if (c.replaced) {
+                    EXPECT_TRUE(ui.Boxes().empty());
+                    EXPECT_NE(ReadFile(target), "theirs");
+                    EXPECT_EQ(st.st_mode & 07777, 0604u);
+                    if (asRoot) {
+                        EXPECT_EQ(st.st_uid, test_support::UnprivilegedId);
+                        EXPECT_EQ(st.st_gid, test_support::UnprivilegedId);
+                    }
+                } else if (c.change == Change::AppearsAsFifo || c.change == Change::BecomesFifo) {
+                    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка записи файла"});
+                    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+                } else {
+                    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка записи файла"});
+                    ASSERT_TRUE(S_ISREG(st.st_mode));
+                    EXPECT_EQ(ReadFile(target), "theirs");
+                    EXPECT_EQ(st.st_mode & 07777, 0444u);
+                }
+                auto after = Listing(dir.Path());
+                if (!existsAtFirst) after.erase("target.bin");
+                EXPECT_EQ(after, before);
+            }
+        }
+    };
+    runCases();
+    test_support::RunUnprivileged(runCases, dir.Path());
 }
 
 // --- fragments --------------------------------------------------------------------------------

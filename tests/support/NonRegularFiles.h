@@ -1,9 +1,11 @@
 // Names that are not regular files, for the tests of what refuses them: a FIFO with bytes
-// waiting in it, a bound socket.
+// waiting in it, a FIFO with a writer waiting for a reader, a bound socket, a device; and a
+// watch that tells whether a name was opened.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace test_support {
@@ -35,5 +37,48 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Tells whether anything opened the file at the path (by any name) since the watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path);
+    ~OpenWatch();
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // Whether an open happened since the watch began, or since the last call that said so.
+    // An open is counted once its open(2) has returned.
+    bool Opened();
+
+private:
+    int fd_ = -1;
+};
+
+// A FIFO made at the path, with a writer (a forked child) that waits in its open(2) for a
+// reader and then writes one byte. The constructor returns once the writer waits in that
+// open; only a reader's open lets it go on.
+class FifoWithWaitingWriter {
+public:
+    explicit FifoWithWaitingWriter(const std::string& path);
+    ~FifoWithWaitingWriter();
+    FifoWithWaitingWriter(const FifoWithWaitingWriter&) = delete;
+    FifoWithWaitingWriter& operator=(const FifoWithWaitingWriter&) = delete;
+
+    // Whether anything opened the FIFO since it was made (or since the last call that said so).
+    bool Opened() { return watch_->Opened(); }
+    // Opens the FIFO for reading, which lets the writer go on, and waits for it to end: true
+    // when it was still waiting until then (its byte arrives here), false when something
+    // had let it go before (its byte went there, or the FIFO had no reader left).
+    bool WriterWaitedUntilNow();
+
+private:
+    std::string path_;
+    std::unique_ptr<OpenWatch> watch_;
+    pid_t writer_ = -1;
+};
+
+// A character device at the path, the system's null device; false when this process may not
+// make one.
+bool MakeNullDevice(const std::string& path);
 
 }  // namespace test_support

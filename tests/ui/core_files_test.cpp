@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 
 #include "tests/support/ForkedChild.h"
@@ -188,6 +190,54 @@ TEST_F(CoreFiles, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
     EXPECT_EQ(fifo.Waiting(), held);
     for (const String& name : {waiting, idle, socketPath}) ::unlink(name.c_str());
     ::rmdir(folder.c_str());
+}
+
+// What refuses such a name tells it from the name alone and never opens it: a writer waiting
+// for a FIFO's reader goes on waiting (opening the FIFO would let it write into a pipe about to
+// close), and a device is left alone (opening one can act on it). So for every way a stream
+// or a file of records opens a name, also through a link.
+TEST_F(CoreFiles, NamesThatAreNotRegularFilesAreNeverOpened) {
+    const String fifoPath = dir + "/writer.fifo", link = dir + "/to-fifo", device = dir + "/null";
+    test_support::FifoWithWaitingWriter fifo(fifoPath);
+    ASSERT_EQ(::symlink(fifoPath.c_str(), link.c_str()), 0);
+    std::unique_ptr<test_support::OpenWatch> deviceWatch;
+    if (test_support::MakeNullDevice(device)) deviceWatch = std::make_unique<test_support::OpenWatch>(device);
+
+    struct Opening {
+        const char* what;
+        std::function<void(const String&)> open;
+    };
+    auto byteFile = [](bool followLinks, bool rewrite) {
+        return [=](const String& name) {
+            TByteFile f;
+            f.AssignFile(name, followLinks);
+            rewrite ? f.Rewrite() : f.Reset();
+        };
+    };
+    const Opening openings[] = {
+        {"stream, reading", [](const String& n) { TFileStream s(n, fmOpenRead); }},
+        {"stream, writing", [](const String& n) { TFileStream s(n, fmOpenWrite | fmShareDenyNone); }},
+        {"stream, exclusive", [](const String& n) { TFileStream s(n, fmOpenReadWrite | fmShareExclusive); }},
+        {"stream, created", [](const String& n) { TFileStream s(n, fmCreate); }},
+        {"Reset", byteFile(true, false)},
+        {"Rewrite", byteFile(true, true)},
+        {"Reset of the name itself", byteFile(false, false)},
+        {"Rewrite of the name itself", byteFile(false, true)},
+    };
+    std::vector<String> names{fifoPath, link};
+    if (deviceWatch) names.push_back(device);
+    for (const String& name : names) {
+        for (const Opening& o : openings) {
+            SCOPED_TRACE(name + ", " + o.what);
+            EXPECT_THROW(o.open(name), Exception);
+            EXPECT_FALSE(fifo.Opened());
+            if (deviceWatch) {
+                EXPECT_FALSE(deviceWatch->Opened());
+            }
+        }
+    }
+    EXPECT_TRUE(fifo.WriterWaitedUntilNow());
+    for (const String& name : {link, device}) ::unlink(name.c_str());
 }
 
 TEST_F(CoreFiles, ByteFileReadsSeeksAndWrites) {
