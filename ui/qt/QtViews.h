@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "ui/Application.h"
@@ -51,6 +53,55 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 // The character a key event delivers to a key-press handler in the font's encoding;
 // false when it delivers none.
 bool KeyChar(const QKeyEvent& e, const TFont& font, char& out);
+
+// The key events of a view sorted into what the platform gives: a key held down repeats its
+// key-downs and ends with one key-up, whatever the load of the machine.
+//
+// A window system may send each repeat as a release and a press with the same time stamp
+// (an X server does unless asked not to), and Qt marks such a release as a repeat only if
+// it has already read the press. A release that is not marked waits until it is known
+// whether the press of its pair follows:
+//  - the next event for the view settles it: the press of the same key with the same time
+//    stamp makes the two a repeat (the release is dropped, the press is a repeated
+//    key-down); any other key, mouse or focus event delivers the release first;
+//  - otherwise the end of the batch settles it: the release is delivered when the event
+//    loop has handled every event it has and is about to wait for more (the dispatcher's
+//    aboutToBlock). Qt hands what it has read from the window system to the widgets in one
+//    pass per turn of the loop, so the press of a pair read with its release comes within
+//    the same batch. A call that only handles what is waiting (a handler letting the loop
+//    run, a test) does not end the batch.
+// A press not yet read when the batch ends is not waited for: no wait would be right
+// without a guess of how long. A release without a time stamp (0: made by a program, not by
+// a window system) has no pair and is delivered at once.
+//
+// It also tells whether a press repeats a key held down: Qt marked it so, it is the press of
+// a pair, or its key is down already with no release in between (what a window system that
+// sends repeats without releases gives).
+class KeyReleases {
+public:
+    using KeyUp = std::function<void(QKeyEvent&)>;
+    // keyUp hands a release to the view's own handling (its keyReleaseEvent).
+    KeyReleases(QWidget& view, KeyUp keyUp);
+    ~KeyReleases();
+    KeyReleases(const KeyReleases&) = delete;
+    KeyReleases& operator=(const KeyReleases&) = delete;
+
+    // First thing in the view's event(): true when the event is taken here (a release held
+    // back or a repeat's release), so that the view does not handle it.
+    bool Filter(QEvent* e);
+    // While the view handles a key press: whether it repeats a key held down.
+    bool Repeating() const { return repeating_; }
+
+private:
+    // Delivers a held release; false when the view went away meanwhile.
+    bool Settle();
+
+    QWidget& view_;
+    KeyUp keyUp_;
+    std::unique_ptr<QKeyEvent> held_;
+    int down_ = 0;  // the key last pressed and not released since, or 0
+    bool repeating_ = false;
+};
 
 // Runs model code for an event coming from Qt: a platform exception shows in the
 // application's error box and the loop goes on.
