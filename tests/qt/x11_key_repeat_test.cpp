@@ -1,6 +1,8 @@
 // A key held down on a real X server (Xvfb, started for the test on a free display) with the
 // server's auto-repeat on: the window on Qt's xcb platform gets repeated presses and one
-// release, because the backend asks the server at start for repeats without releases.
+// release, because the backend asks the server at start for repeats without releases. With
+// that request taken back, the server sends each repeat as a release and a press, and the
+// field's key-up handler still runs once, when the key is let go.
 //
 // The window runs in a child process, which alone creates the Qt application on that
 // display; the test's own connection holds the key through XTEST.
@@ -91,6 +93,7 @@ struct Seen {
     char error[160] = {};
     int rightPresses = 0, rightReleases = 0;  // Qt's key events that reached the field
     int keyDowns = 0, keyUps = 0;             // the control's handlers for Right
+    int keyUpsWhenHeld = 0;                   // keyUps once the held key was let go
     bool markerSeen = false;
     std::uint32_t clientFlags = 0;  // XKB per-client flags of Qt's own connection
 };
@@ -162,7 +165,7 @@ void Fake(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key) {
 // The child: a window with a focused field on the display; the key held through the test's
 // own connection until the server has repeated it, then let go, then a marker key whose
 // arrival shows that every event of the held key has been delivered.
-Seen HoldRightInAWindow(const std::string& display) {
+Seen HoldRightInAWindow(const std::string& display, bool asPairs) {
     Seen seen;
     auto fail = [&](const char* why) {
         std::snprintf(seen.error, sizeof seen.error, "%s", why);
@@ -199,11 +202,15 @@ Seen HoldRightInAWindow(const std::string& display) {
 
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
         xcb_connection_t* qtc = x11->connection();
+        const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
         std::unique_ptr<xcb_xkb_per_client_flags_reply_t, decltype(&std::free)> flags(
             xcb_xkb_per_client_flags_reply(qtc, xcb_xkb_per_client_flags(qtc, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0),
                                            nullptr),
             &std::free);
         if (flags) seen.clientFlags = flags->value;
+        if (asPairs)
+            std::free(xcb_xkb_per_client_flags_reply(
+                qtc, xcb_xkb_per_client_flags(qtc, XCB_XKB_ID_USE_CORE_KBD, flag, 0, 0, 0, 0), nullptr));
     }
 
     const xcb_keycode_t right = KeycodeOf(c, kRightSym), marker = KeycodeOf(c, kF12Sym);
@@ -218,6 +225,11 @@ Seen HoldRightInAWindow(const std::string& display) {
     Fake(c, XCB_KEY_PRESS, marker);
     Fake(c, XCB_KEY_RELEASE, marker);
     if (!RunUntil([&] { return seen.markerSeen; })) return fail("the marker key never arrived");
+    seen.keyUpsWhenHeld = seen.keyUps;
+    // A tap with nothing after it: its key-up comes once the loop has nothing more to do.
+    Fake(c, XCB_KEY_PRESS, right);
+    Fake(c, XCB_KEY_RELEASE, right);
+    if (!RunUntil([&] { return seen.keyUps > seen.keyUpsWhenHeld; })) return fail("the tap's key-up never came");
     xcb_disconnect(c);
     return seen;
 }
@@ -255,16 +267,28 @@ Seen InChild(const std::function<Seen()>& body) {
     return seen;
 }
 
-TEST(X11KeyRepeat, AHeldKeyGivesRepeatedPressesAndOneRelease) {
+class X11KeyRepeat : public ::testing::TestWithParam<bool> {};
+
+TEST_P(X11KeyRepeat, AHeldKeyRunsTheKeyUpHandlerOnce) {
+    const bool asPairs = GetParam();
     Xvfb server;
     ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
-    const Seen seen = InChild([&] { return HoldRightInAWindow(server.Display); });
+    const Seen seen = InChild([&] { return HoldRightInAWindow(server.Display, asPairs); });
     ASSERT_STREQ(seen.error, "");
+    // Asked for at start.
     EXPECT_TRUE(seen.clientFlags & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT) << seen.clientFlags;
-    EXPECT_GE(seen.rightPresses, 4);
-    EXPECT_EQ(seen.rightReleases, 1);
+    EXPECT_GE(seen.rightPresses, 5);  // the held key's four or more, then the tap's
+    // A release with every press when the server sends pairs; otherwise one for the held key
+    // and one for the tap.
+    EXPECT_EQ(seen.rightReleases, asPairs ? seen.rightPresses : 2);
     EXPECT_EQ(seen.keyDowns, seen.rightPresses);
-    EXPECT_EQ(seen.keyUps, 1);
+    EXPECT_EQ(seen.keyUpsWhenHeld, 1);
+    EXPECT_EQ(seen.keyUps, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, X11KeyRepeat, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "RepeatsAsPairs" : "RepeatsWithoutReleases");
+                         });
 
 }  // namespace
