@@ -1,14 +1,18 @@
 // A button held down by Enter or Space presses once, however the window system repeats the
-// key: as presses alone (an X server asked for repeats without releases), as pairs of a
-// release and a press with the same time stamp, or as presses Qt marks as repeats.
+// key: as presses alone (an X server asked for repeats without releases) or as pairs of a
+// release and a press with the same time stamp. A release waiting for its pair when its
+// control goes away reaches nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <memory>
+
 #include "tests/qt/KeyScripts.h"
 #include "tests/qt/QtTestSupport.h"
 #include "ui/Application.h"
+#include "ui/Edit.h"
 #include "ui/qt/QtBackend.h"
 #include "ui/qt/QtViews.h"
 
@@ -61,6 +65,32 @@ TEST_P(HeldButtonTest, PressesOnce) {
     key_scripts::Run(button, {{Step::Press, Qt::Key_Return, 5000}, {Step::Release, Qt::Key_Return, 5080},
                               {Step::EndOfBatch}});
     EXPECT_EQ(form.clicks, 2);
+}
+
+class EditForm : public TForm {
+public:
+    TEdit Edit1{this};
+    int* keyUps = nullptr;
+    EditForm() {
+        SetBounds(10, 20, 200 + FrameWidth(), 100 + FrameHeight());
+        Edit1.SetBounds(8, 8, 150, 20);
+        Edit1.OnKeyUp = [this](TObject*, Word&, TShiftState) { ++*keyUps; };
+    }
+};
+
+TEST(HeldKeyRelease, WaitingWhenItsControlGoesAwayReachesNothing) {
+    qt_test::InstallOnce("qt_ui_held_keys_test");
+    int keyUps = 0;
+    auto form = std::make_unique<EditForm>();
+    form->keyUps = &keyUps;
+    form->Show();
+    form->Edit1.SetFocus();
+    qt_test::Pump();
+    key_scripts::Run(qt::WidgetOf(form->Edit1), {{Step::Press, Qt::Key_Right, 100}, {Step::Release, Qt::Key_Right, 180}});
+    EXPECT_EQ(keyUps, 0);  // waits for the end of the batch
+    form.reset();
+    key_scripts::EndBatch();
+    EXPECT_EQ(keyUps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldButtonTest, ::testing::ValuesIn(kCases),

@@ -113,7 +113,7 @@ protected:
 
 private:
     TEdit& edit_;
-    KeyReleases keys_{*this, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
+    KeyReleases keys_{*this, edit_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
     int scroll_ = 0;
     String shownText_;
 };

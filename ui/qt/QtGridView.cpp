@@ -224,7 +224,7 @@ protected:
 
 private:
     TStringGrid& grid_;
-    KeyReleases keys_{*this, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
+    KeyReleases keys_{*this, grid_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
     QImage image_;
     bool dirty_ = true, rendering_ = false;
     bool pressed_ = false, skipRelease_ = false;

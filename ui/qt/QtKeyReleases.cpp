@@ -99,7 +99,8 @@ private:
 
 }  // namespace
 
-KeyReleases::KeyReleases(QWidget& view, KeyUp keyUp) : view_(view), keyUp_(std::move(keyUp)) {
+KeyReleases::KeyReleases(QWidget& view, const TControl& control, KeyUp keyUp)
+    : view_(view), control_(control), keyUp_(std::move(keyUp)) {
     Holders().push_back(this);
 #if UI_XCB_BATCH_ENDS
     if (XcbBatchEnds::Get()) return;
@@ -128,6 +129,9 @@ void KeyReleases::Hold(const QKeyEvent& release) {
 bool KeyReleases::Settle() {
     if (!held_) return true;
     const std::unique_ptr<QKeyEvent> release = std::move(held_);
+    // A control going away lets go of its view before the view is hidden and deleted: it
+    // hears of nothing more.
+    if (WidgetOf(control_) != &view_) return true;
     const QPointer<QWidget> alive(&view_);
     keyUp_(*release);
     return !alive.isNull();

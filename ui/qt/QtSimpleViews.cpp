@@ -99,7 +99,7 @@ protected:
 
 private:
     TButton& button_;
-    KeyReleases keys_{*this, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
+    KeyReleases keys_{*this, button_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
 };
 
 // --- speed button --------------------------------------------------------------------------

@@ -85,7 +85,7 @@ class KeyReleases {
 public:
     using KeyUp = std::function<void(QKeyEvent&)>;
     // keyUp hands a release to the view's own handling (its keyReleaseEvent).
-    KeyReleases(QWidget& view, KeyUp keyUp);
+    KeyReleases(QWidget& view, const TControl& control, KeyUp keyUp);
     ~KeyReleases();
     KeyReleases(const KeyReleases&) = delete;
     KeyReleases& operator=(const KeyReleases&) = delete;
@@ -104,6 +104,7 @@ private:
     bool Settle();
 
     QWidget& view_;
+    const TControl& control_;
     KeyUp keyUp_;
     std::unique_ptr<QKeyEvent> held_;
     std::uint32_t marker_ = 0;  // the marker asked for on the held release
