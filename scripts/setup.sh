@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
+          libxcb-xkb-dev libxcb-xtest0-dev xvfb
           fonts-dejavu-core fonts-dejavu-extra xxd)
 missing=()
 for p in "${packages[@]}"; do

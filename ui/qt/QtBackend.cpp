@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLibraryInfo>
 #include <QMenuBar>
@@ -20,8 +21,18 @@
 #include <QTranslator>
 
 #include <chrono>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
+
+#if UI_HAVE_XCB_XKB && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+// The XKB header names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#define UI_ASK_DETECTABLE_REPEAT 1
+#endif
 
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -604,6 +615,26 @@ QPalette ClassicPalette() {
     return p;
 }
 
+// A key held down repeats as key-downs and ends with one key-up. An X server sends each repeat
+// as a release and a press of the same time stamp, and Qt takes such a release for a repeat
+// only when it has read the press already, which a busy machine delays. The server's XKB
+// extension sends repeats without the releases to a client that asks ("detectable
+// auto-repeat"): Qt's own connection asks once, at start. Elsewhere nothing is done.
+void AskForRepeatsWithoutReleases() {
+#if UI_ASK_DETECTABLE_REPEAT
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    // Qt has taken the extension into use on its connection; the request is harmless again
+    // and makes sure of it.
+    std::free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+                                          nullptr));
+    const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    std::free(xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+#endif
+}
+
 }  // namespace
 
 // --- views by kind ---------------------------------------------------------------------------
@@ -644,6 +675,7 @@ void InstallQtBackend(int& argc, char** argv) {
     static QTranslator translator;
     if (translator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
+    AskForRepeatsWithoutReleases();
     SetBackend(&backend);
 }
 

@@ -24,6 +24,11 @@ public:
 protected:
     int Border() const { return edit_.BorderStyleSingle ? 2 : 0; }
 
+    bool event(QEvent* e) override {
+        if (keys_.Filter(e)) return true;
+        return ControlWidget::event(e);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), MapColor(edit_.Color()));
@@ -108,6 +113,7 @@ protected:
 
 private:
     TEdit& edit_;
+    KeyReleases keys_{*this, edit_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
     int scroll_ = 0;
     String shownText_;
 };

@@ -196,6 +196,7 @@ protected:
     }
 
     bool event(QEvent* e) override {
+        if (keys_.Filter(e)) return true;
         // With goTabs the grid takes Tab for itself instead of the form's focus walk.
         if (e->type() == QEvent::KeyPress && (grid_.Options & goTabs)) {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -223,6 +224,7 @@ protected:
 
 private:
     TStringGrid& grid_;
+    KeyReleases keys_{*this, grid_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
     QImage image_;
     bool dirty_ = true, rendering_ = false;
     bool pressed_ = false, skipRelease_ = false;

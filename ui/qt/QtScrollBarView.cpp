@@ -1,6 +1,12 @@
 // View of the scroll bar. The Qt bar never moves by itself: each of its actions becomes a
 // step of the control (which raises OnScroll and takes the handler's position), and the bar
 // then shows the control's position again.
+//
+// A modal window (message box, dialog) that opens while the mouse holds the bar down, on an
+// arrow, in the track or on the thumb, takes the mouse from it: the press ends there. The
+// repeat stops at once, so nothing steps while the window is up, and once the step that
+// opened it (if one did) has returned, the press is let go as if the button had been
+// released: the thumb's last place and the closing scEndScroll follow as after a release.
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -43,6 +49,12 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override {
+        // Sent to every widget of a window when a modal window opens over it.
+        if (e->type() == QEvent::WindowBlocked) LosePress();
+        return ControlWidget::event(e);
+    }
+
     void Sync() override {
         const QSignalBlocker block(this);
         const Qt::Orientation o = bar_.Kind == TScrollBarKind::sbVertical ? Qt::Vertical : Qt::Horizontal;
@@ -61,7 +73,22 @@ protected:
         Sync();
     }
 
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            pressed_ = true;
+            pressAt_ = e->position();
+        }
+        InQtBar([&] { QScrollBar::mousePressEvent(e); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        InQtBar([&] { QScrollBar::mouseMoveEvent(e); });
+    }
+    // The repeat of an arrow or the track held down.
+    void timerEvent(QTimerEvent* e) override {
+        InQtBar([&] { QScrollBar::timerEvent(e); });
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        pressed_ = lost_ = false;
         QScrollBar::mouseReleaseEvent(e);
         EndAction();
     }
@@ -73,8 +100,36 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
 
 private:
+    // Runs the Qt bar's own handling of an event, in which its steps (and a modal window a
+    // step opens) run; a press lost meanwhile is let go once it has returned.
+    template <class F>
+    void InQtBar(F&& f) {
+        ++inQtBar_;
+        f();
+        if (--inQtBar_ == 0 && lost_) LetGo();
+    }
+
+    void LosePress() {
+        if (!pressed_ || lost_) return;
+        lost_ = true;
+        setRepeatAction(SliderNoAction);  // stops the repeat timer now
+        if (inQtBar_ == 0) LetGo();
+    }
+
+    // The release the bar no longer gets: Qt's bar leaves its pressed state (arrow, track or
+    // thumb) and the action ends as after a real release.
+    void LetGo() {
+        QMouseEvent release(QEvent::MouseButtonRelease, pressAt_, mapToGlobal(pressAt_), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        mouseReleaseEvent(&release);
+    }
+
     TScrollBar& bar_;
     bool inAction_ = false;
+    bool pressed_ = false;  // the left button went down on the bar and has not been let go
+    bool lost_ = false;     // a modal window took the press; let go when Qt's handling returns
+    int inQtBar_ = 0;
+    QPointF pressAt_;
 };
 
 }  // namespace

@@ -86,14 +86,20 @@ protected:
         const Word key = VirtualKey(*e);
         if (!key) return QPushButton::keyPressEvent(e);
         if (key == VK_TAB) return e->ignore();  // the window's tab order
-        if (!e->isAutoRepeat()) Guarded([&] { button_.UserKeyDown(key, ShiftOf(e->modifiers())); });
+        // A key held down presses the button once.
+        if (!keys_.Repeating()) Guarded([&] { button_.UserKeyDown(key, ShiftOf(e->modifiers())); });
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (VirtualKey(*e) == 0) QPushButton::keyReleaseEvent(e);
     }
+    bool event(QEvent* e) override {
+        if (keys_.Filter(e)) return true;
+        return ControlWidget::event(e);
+    }
 
 private:
     TButton& button_;
+    KeyReleases keys_{*this, button_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
 };
 
 // --- speed button --------------------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "ui/Application.h"
@@ -51,6 +54,63 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 // The character a key event delivers to a key-press handler in the font's encoding;
 // false when it delivers none.
 bool KeyChar(const QKeyEvent& e, const TFont& font, char& out);
+
+// The key events of a view sorted into what the platform gives: a key held down repeats its
+// key-downs and ends with one key-up, whatever the load of the machine.
+//
+// A window system may send each repeat as a release and a press with the same time stamp
+// (an X server does unless asked not to), and Qt marks such a release as a repeat only if
+// it has already read the press, which it often has not. A release that is not marked waits
+// until it is known whether the press of its pair follows:
+//  - the next event for the view settles it: the press of the same key with the same time
+//    stamp makes the two a repeat (the release is dropped, the press is a repeated
+//    key-down); any other key, mouse or focus event delivers the release first;
+//  - otherwise the end of the batch settles it: the release is delivered once every event
+//    that the window system had sent with it has reached the view.
+// On X11 the server says when that is: holding a release asks it for a marker event on
+// Qt's own connection. The server makes a repeat's release and press in one go, before it
+// handles any request, and a connection gets its events in the order they were made, so
+// the press of the pair, if any, comes before the marker; the release is delivered after
+// the marker, once Qt has handed the events before it to the widgets. Nothing is timed.
+// Elsewhere the batch ends when the event loop has handled every event it has and is about
+// to wait for more (the dispatcher's aboutToBlock): Qt hands what it has read to the widgets
+// in one pass per turn of the loop. A call that only handles what is waiting (a handler
+// letting the loop run, a test) does not end it. A release without a time stamp (0: made by
+// a program, not by a window system) has no pair and is delivered at once.
+//
+// It also tells whether a press repeats a key held down: Qt marked it so, it is the press of
+// a pair, or its key is down already with no release in between (what a window system that
+// sends repeats without releases gives).
+class KeyReleases {
+public:
+    using KeyUp = std::function<void(QKeyEvent&)>;
+    // keyUp hands a release to the view's own handling (its keyReleaseEvent).
+    KeyReleases(QWidget& view, const TControl& control, KeyUp keyUp);
+    ~KeyReleases();
+    KeyReleases(const KeyReleases&) = delete;
+    KeyReleases& operator=(const KeyReleases&) = delete;
+
+    // First thing in the view's event(): true when the event is taken here (a release held
+    // back or a repeat's release), so that the view does not handle it.
+    bool Filter(QEvent* e);
+    // While the view handles a key press: whether it repeats a key held down.
+    bool Repeating() const { return repeating_; }
+    // The end of a batch on an X server: the marker of that number has come.
+    void MarkerCame(std::uint32_t marker);
+
+private:
+    void Hold(const QKeyEvent& release);
+    // Delivers a held release; false when the view went away meanwhile.
+    bool Settle();
+
+    QWidget& view_;
+    const TControl& control_;
+    KeyUp keyUp_;
+    std::unique_ptr<QKeyEvent> held_;
+    std::uint32_t marker_ = 0;  // the marker asked for on the held release
+    int down_ = 0;  // the key last pressed and not released since, or 0
+    bool repeating_ = false;
+};
 
 // Runs model code for an event coming from Qt: a platform exception shows in the
 // application's error box and the loop goes on.
