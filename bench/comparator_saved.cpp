@@ -69,12 +69,20 @@ int main(int argc, char** argv) {
     const long rssBefore = MaxRssKiB();
 
     // Save-as against cp, each onto a new file.
-    double saveAs = 1e300, cp = 1e300;
+    // With the sync, also against cp followed by a sync of its copy (coreutils' sync FILE).
+    double saveAs = 1e300, cp = 1e300, cpSynced = 1e300;
     for (int run = 0; run < 5; ++run) {
         Remove(copySaved);
         Remove(copyCp);
         System("sync");
         cp = std::min(cp, Seconds([&] { System("cp '" + pathA + "' '" + copyCp + "'"); }));
+        if (sync) {
+            Remove(copyCp);
+            System("sync");
+            cpSynced = std::min(cpSynced, Seconds([&] {
+                                    System("cp '" + pathA + "' '" + copyCp + "' && sync '" + copyCp + "'");
+                                }));
+        }
         System("sync");
         saveAs = std::min(saveAs, Seconds([&] {
                               headless.AnswerDialog(copySaved);
@@ -109,8 +117,13 @@ int main(int argc, char** argv) {
     allRight = allRight && Lines(reportSaved) == 99999 + 6 && headless.Boxes().empty();
 
     std::printf("\n%-10s %10s %10s %10s\n", "", "program s", "tool s", "ratio");
-    std::printf("%-10s %10.3f %10.3f %10.2f   (cp; goal <= 1.25%s)\n", "save-as", saveAs, cp, saveAs / cp,
-                sync ? "; the copy is synced, cp's is not" : "");
+    // The goal is against the tool that does the same work: cp and a sync of its copy where
+    // the save-as syncs, plain cp where it does not.
+    std::printf("%-10s %10.3f %10.3f %10.2f   (cp%s)\n", "save-as", saveAs, cp, saveAs / cp,
+                sync ? "; the copy is synced, cp's is not" : "; goal <= 1.25");
+    if (sync)
+        std::printf("%-10s %10.3f %10.3f %10.2f   (cp && sync FILE; goal <= 1.25)\n", "save-as", saveAs, cpSynced,
+                    saveAs / cpSynced);
     std::printf("%-10s %10.4f %10.4f %10.2f   (cmp -l | head; goal <= 1.5)\n", "report", reportTime, cmpTime,
                 reportTime / cmpTime);
     std::printf("%-10s %10.4f %10.4f %10.2f   (the report's own scan)\n", "report*", scanTime, cmpTime,

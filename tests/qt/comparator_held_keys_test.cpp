@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "comparator/Unit1.h"
+#include "tests/qt/ComparatorWindow.h"
 #include "tests/qt/KeyScripts.h"
 #include "tests/qt/QtTestSupport.h"
 #include "ui/qt/QtBackend.h"
@@ -20,37 +21,15 @@ using namespace qt_test;
 
 namespace {
 
-class HeldKeysTest : public ::testing::TestWithParam<char> {
+class HeldKeysTest : public ::testing::TestWithParam<char>, protected ComparatorWindow {
 protected:
-    void SetUp() override {
-        InstallOnce("qt_comparator_held_keys_test");
-        Application->SetTitle("comparator");
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TFormMain>(nullptr);
-        form->Show();
-        Pump();
-    }
+    void SetUp() override { ShowWindow("qt_comparator_held_keys_test"); }
     void TearDown() override { form.reset(); }
-
-    void Open(TSpeedButton& button, const char* name) {
-        const QString path = dir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary).write(std::string(0x400, 'A').data(), 0x400);
-        WhenModal<QFileDialog>([path](QFileDialog* fd) {
-            fd->selectFile(path);
-            QMetaObject::invokeMethod(fd, "accept");
-        });
-        QWidget* w = qt::WidgetOf(button);
-        Click(w, QPoint(w->width() / 2, w->height() / 2));
-        Pump();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TFormMain> form;
 };
 
 TEST_P(HeldKeysTest, AHeldKeyRunsTheKeyUpHandlerOnce) {
-    Open(form->SBopenA, "a.bin");
-    Open(form->SBopenB, "b.bin");
+    Open(form->SBopenA, Write("a.bin", std::string(0x400, 'A')));
+    Open(form->SBopenB, Write("b.bin", std::string(0x400, 'A')));
     qt::WidgetOf(*form)->activateWindow();
     Pump();
     TStringGrid& grid = GetParam() == 'A' ? form->StringGrid1 : form->StringGrid2;

@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "comparator/Unit1.h"
+#include "tests/qt/ComparatorWindow.h"
 #include "tests/qt/QtTestSupport.h"
 #include "ui/SysUtils.h"
 #include "ui/qt/QtBackend.h"
@@ -51,12 +52,6 @@ const PressCase kCases[] = {
     {"ViewsTrackA", 'A', Bar::Views, QStyle::SC_ScrollBarAddPage},
     {"ViewsThumbA", 'A', Bar::Views, QStyle::SC_ScrollBarSlider},
 };
-
-std::string Pattern(std::size_t n) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 7 + 1);
-    return s;
-}
 
 // The middle of one part of a bar as its style lays it out now.
 QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part) {
@@ -93,36 +88,10 @@ void RunLoopPastTheRepeatDelay() {
     loop.exec();
 }
 
-class ScrollPressTest : public ::testing::TestWithParam<PressCase> {
+class ScrollPressTest : public ::testing::TestWithParam<PressCase>, protected ComparatorWindow {
 protected:
-    void SetUp() override {
-        InstallOnce("qt_comparator_scroll_press_test");
-        Application->SetTitle("comparator");
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TFormMain>(nullptr);
-        form->Show();
-        Pump();
-        window = qt::WidgetOf(*form);
-        ASSERT_NE(window, nullptr);
-    }
+    void SetUp() override { ShowWindow("qt_comparator_scroll_press_test"); }
     void TearDown() override { form.reset(); }
-
-    QString Write(const char* name, const std::string& bytes) {
-        const QString path = dir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        return path;
-    }
-
-    void Open(TSpeedButton& button, const QString& path) {
-        WhenModal<QFileDialog>([path](QFileDialog* fd) {
-            fd->selectFile(path);
-            QMetaObject::invokeMethod(fd, "accept");
-        });
-        QWidget* w = qt::WidgetOf(button);
-        ASSERT_NE(w, nullptr);
-        Click(w, QPoint(w->width() / 2, w->height() / 2));
-        Pump();
-    }
 
     // Retypes the byte at 0x12 in the side's view with real keys: an edit left pending.
     void TypePendingByte(TStringGrid& grid, std::uint8_t byte) {
@@ -143,10 +112,6 @@ protected:
         key(Qt::Key_Tab, QStringLiteral("\t"));
         Pump();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TFormMain> form;
-    QWidget* window = nullptr;
 };
 
 TEST_P(ScrollPressTest, ACommitAskedDuringAPressEndsThePress) {

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "comparator/Unit1.h"
+#include "tests/qt/ComparatorWindow.h"
 #include "tests/qt/QtTestSupport.h"
 #include "ui/qt/QtBackend.h"
 #include "ui/qt/QtViews.h"
@@ -28,55 +29,17 @@ using namespace qt_test;
 
 namespace {
 
-// Answers the next file dialog with the path once its modal loop shows it.
-void AnswerFileDialog(const QString& path) {
-    WhenModal<QFileDialog>([path](QFileDialog* fd) { ChooseFile(fd, path); });
-}
-
-class ComparatorWindowTest : public ::testing::Test {
+class ComparatorWindowTest : public ::testing::Test, protected ComparatorWindow {
 protected:
-    void SetUp() override {
-        InstallOnce("qt_comparator_window_test");
-        Application->SetTitle("comparator");
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TFormMain>(nullptr);
-        form->Show();
-        Pump();
-        window = qt::WidgetOf(*form);
-        ASSERT_NE(window, nullptr);
-    }
+    void SetUp() override { ShowWindow("qt_comparator_window_test"); }
     void TearDown() override { form.reset(); }
-
-    QString Write(const char* name, const std::string& bytes) {
-        const QString path = dir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        return path;
-    }
-
-    void Open(TSpeedButton& button, const QString& path) {
-        AnswerFileDialog(path);
-        QWidget* w = qt::WidgetOf(button);
-        ASSERT_NE(w, nullptr);
-        Click(w, QPoint(w->width() / 2, w->height() / 2));
-        Pump();
-    }
 
     // A cell's rectangle in the window's pixels.
     QRect CellRect(const TStringGrid& g, int col, int row) {
         const TRect r = g.CellRect(col, row);
         return QRect(qt::WidgetOf(g)->mapTo(window, QPoint(2 + r.Left, 2 + r.Top)), QSize(r.Width(), r.Height()));
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TFormMain> form;
-    QWidget* window = nullptr;
 };
-
-std::string Pattern(std::size_t n) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 7 + 1);
-    return s;
-}
 
 }  // namespace
 
