@@ -276,6 +276,9 @@ public:
     void PadEditedCell(FileSide& side);
     void FoldPendingEdits(FileSide& side);
     void RestoreEditedCells(FileSide& side);
+    // Puts one value of each pending edit (its old or its new byte) into the edited byte's
+    // cell, where the view shows that byte.
+    void ShowEditedCells(FileSide& side, std::int32_t EditRecord::*value);
     void RebuildTable();
     // (helpers of cell editing and committing)
     // Whether cell (col, row) of the side's view shows a byte of its file: the side is

@@ -98,12 +98,16 @@ void TFormMain::FoldPendingEdits(FileSide& side) {
             }
 }
 
-void TFormMain::RestoreEditedCells(FileSide& side) {
+void TFormMain::RestoreEditedCells(FileSide& side) { ShowEditedCells(side, &EditRecord::OldValue); }
+
+void TFormMain::ShowEditedCells(FileSide& side, std::int32_t EditRecord::*value) {
     const int n = std::min<int>(side.PendingCount, int(side.EditLog.size()));
     for (int k = 0; k < n; ++k) {
         const EditRecord& rec = side.EditLog[std::size_t(k)];
         int col = 0, row = 0;
-        if (CellOfAddress(side, rec.Address, col, row)) side.Grid.SetCells(col, row, IntToHex(rec.OldValue, 2));
+        // A cell past the bytes the view read stays empty.
+        if (rec.Address < side.ShownEnd && CellOfAddress(side, rec.Address, col, row))
+            side.Grid.SetCells(col, row, IntToHex(rec.*value, 2));
     }
 }
 

@@ -139,5 +139,7 @@ void TFormMain::OpenDialog1Close(TObject*) {
 
 void TFormMain::MenuExitClick(TObject*) {
     CommitPendingEdits();
+    // The program ends: a file that the commit found shorter is not compared again first.
+    A.Shortened = B.Shortened = false;
     Application->Terminate();
 }

@@ -113,12 +113,13 @@ void TFormMain::ShowPairFromTheStart() {
 void TFormMain::CompareAgainIfShortened() {
     if (!A.Shortened && !B.Shortened) return;
     // The cells are loaded anew: an edit open on one of them is finished (it stays pending)
-    // and its editor closed.
+    // and its editor closed; the bytes still pending show as typed where the views now stand.
     for (FileSide* side : {&A, &B}) {
         FinishCellEdit(*side);
         CloseCellEditor(*side);
     }
     ShowPairFromTheStart();
+    for (FileSide* side : {&A, &B}) ShowEditedCells(*side, &EditRecord::NewValue);
 }
 
 void TFormMain::LoadViewRows(FileSide& side, std::int32_t top) {

@@ -378,7 +378,9 @@ TEST_P(CutFileTest, AnEditOpenWhenThePairIsComparedAgainStaysPending) {
     EXPECT_FALSE(On(me).Editing);
     EXPECT_TRUE(On(me).Modified);
     EXPECT_EQ(On(me).PendingCount, 1);
-    EXPECT_EQ(ViewMarkup(me), ModelView(ModelOf(me), 0x400, 0, On(me).Rows));
+    std::string shown = ModelOf(me);
+    shown[0x11] = char(0x0C);  // the byte still pending, as typed
+    EXPECT_EQ(ViewMarkup(me), ModelView(shown, 0x400, 0, On(me).Rows));
     EXPECT_EQ(form->MismatchCount, 1);
     CommitYes();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
@@ -386,6 +388,26 @@ TEST_P(CutFileTest, AnEditOpenWhenThePairIsComparedAgainStaysPending) {
     EXPECT_EQ(ReadFile(PathOf(me)), ModelOf(me));
     EXPECT_EQ(g.Cells(0x11 % 16 + 1, 0x11 / 16 + 1), "0C");
     ExpectComparedAsTheFilesAre(false);
+}
+
+// "Выход" commits into a file that has become shorter and ends the program: the pair is
+// not compared again before it ends.
+TEST_P(CutFileTest, ExitAfterACommitIntoAShorterFileComparesNothingAgain) {
+    const Side me = GetParam();
+    pair = MakePair(8192, FourDifferences);
+    OpenPair(pair);
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 5120), 0);
+    TypeByte(me, 0x10, OtherThan(me, 0x10));
+    ui.ClearProgressLogs();
+    ui::headless::HeadlessBackend fresh;  // a backend of its own that records the request
+    fresh.AnswerBox(IDYES);
+    fresh.Choose(form->MenuExit);
+    EXPECT_TRUE(fresh.QuitRequested());
+    std::string mine = ModelOf(me).substr(0, 5120);
+    mine[0x10] = char(OtherThan(me, 0x10));
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    // The views' controls still paint through the fixture's backend.
+    EXPECT_TRUE(ui.ProgressLog(form->ProgressBar1).empty());
 }
 
 namespace {
