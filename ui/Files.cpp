@@ -38,9 +38,17 @@ void CloseFd(int& fd) {
 // The cause given for a name that is a FIFO, socket or device.
 constexpr const char* kNotRegularFile = "Not a regular file";
 
+std::function<void(const String&)>& OpenHook() {
+    static std::function<void(const String&)> hook;
+    return hook;
+}
+
 }  // namespace
 
+void SetOpenHook(std::function<void(const String& name)> hook) { OpenHook() = std::move(hook); }
+
 int OpenRegularFile(const String& name, int flags, unsigned mode) {
+    if (const auto& hook = OpenHook()) hook(name);
     // The name is looked at first, as the open would see it, and only a regular file (or a
     // free name that O_CREAT may fill) is opened: opening a FIFO lets a writer waiting for it
     // go on, opening a device can act on it.

@@ -26,6 +26,10 @@ constexpr unsigned fmCreate = 0xFFFF;
 // anything else that is not a regular file (a FIFO or device).
 int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
 
+// Runs at the start of every OpenRegularFile with the name about to be examined and opened
+// (tests change what a name holds at that very moment); none by default.
+void SetOpenHook(std::function<void(const String& name)> hook);
+
 // A check of the file that a file stream, Reset or Rewrite has opened, given the status of
 // its descriptor (fstat) before the file is locked, emptied, read or written: it refuses
 // the file by raising, and the file is closed before that error travels. A name that holds

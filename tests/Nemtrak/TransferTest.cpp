@@ -326,6 +326,67 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WorkingCopyReplacedAfterOpen,
                                            ButtonCase{"Apply", &TForm1::Button6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The working copy's name changes hands after the write and before the relisting opens it
+// (the second opening of that name in the command; the write's is the first): the name
+// then holds a link to another file or to the source, or another name of that file or of
+// the test subject. The relisting decides on the file it opens and refuses it: the right
+// list keeps the working copy's lines, and nothing reaches the other files.
+class WorkingCopyChangedBeforeTheRelisting : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(WorkingCopyChangedBeforeTheRelisting, IsNotListed) {
+    OpenPair(FourSource, FourSubject);
+    const std::string victim = dir.Write("victim.bin", Line('v') + Line('v'));
+    const std::string aside = dir / "aside.bin";
+    const std::string notRegular = "The working copy \"" + copyPath +
+                                   "\" is not a regular file (a symbolic link, for example); nothing is written "
+                                   "through it.";
+    const auto onto = [&](const char* what) {
+        return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
+    };
+    const struct Case {
+        const char* name;
+        std::string target;
+        bool hard;
+        std::string error;
+    } cases[] = {{"link to another file", victim, false, notRegular},
+                 {"hard link to another file", victim, true, notRegular},
+                 {"hard link to the test subject", subjectPath, true, onto("test subject")},
+                 {"link to the source", sourcePath, false, onto("source file")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.ClickLine(form->ListBox1, 1);
+        backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
+        backend.Type(form->Edit4, "0");  // an edit for "Apply"
+        ASSERT_TRUE(form->Button6.Enabled());
+        const std::vector<std::string> listed = Lines(form->ListBox2);
+        int openings = 0;
+        ui::SetOpenHook([&](const ui::String& name) {
+            if (name != copyPath || ++openings != 2) return;
+            ASSERT_EQ(::rename(copyPath.c_str(), aside.c_str()), 0);
+            ASSERT_EQ(c.hard ? ::link(c.target.c_str(), copyPath.c_str()) : ::symlink(c.target.c_str(), copyPath.c_str()),
+                      0);
+        });
+        backend.ClearRecords();
+        backend.Click(form.get()->*GetParam().button);
+        ui::SetOpenHook(nullptr);
+        ASSERT_EQ(openings, 2);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.error});
+        EXPECT_EQ(Lines(form->ListBox2), listed);
+        EXPECT_EQ(ReadFile(victim), Line('v') + Line('v'));
+        EXPECT_EQ(ReadFile(subjectPath), FourSubject);
+        EXPECT_EQ(ReadFile(sourcePath), FourSource);
+        // The working copy back at its name for the next case.
+        ASSERT_EQ(::unlink(copyPath.c_str()), 0);
+        ASSERT_EQ(::rename(aside.c_str(), copyPath.c_str()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WorkingCopyChangedBeforeTheRelisting,
+                         ::testing::Values(ButtonCase{"Copy", &TForm1::Button2}, ButtonCase{"Undo", &TForm1::Button3},
+                                           ButtonCase{"CopyS", &TForm1::Button4}, ButtonCase{"UndoS", &TForm1::Button5},
+                                           ButtonCase{"Apply", &TForm1::Button6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Exchanges what two names of a folder hold, over and over, each exchange at once (both
 // names always hold something), until stopped; it then leaves each name holding what it
 // held at the start.
@@ -384,8 +445,8 @@ class WorkingCopyNameExchanged : public Transfers, public ::testing::WithParamIn
 // 1 is changed back and forth (">Copy>" and "UndoS", or "Apply"). A command whose write or
 // whose relisting opens the name while it holds the intruder is refused: nothing reaches
 // the other file, the test subject or the source, and the right list and the line editor
-// show the working copy's lines or keep the old ones, never another file's. The test goes
-// on until the exchanges have fallen between a write and its relisting a few times.
+// show the working copy's lines or keep the old ones, never another file's, wherever the
+// exchanges fall.
 TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
     const auto [intruder, apply] = GetParam();
     OpenPair(FourSource, FourSubject);
@@ -415,10 +476,9 @@ TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
             "\" is not a regular file (a symbolic link, for example); nothing is written through it.",
         "The working copy \"" + copyPath + "\" would overwrite the test subject; choose another test subject."};
 
-    constexpr int Wanted = 5, MaxClicks = 20000;
-    int caught = 0, clicks = 0;
+    constexpr int Clicks = 1000;
     NameExchanger exchanger(copyPath, other);
-    for (; clicks < MaxClicks && caught < Wanted && !HasFailure(); ++clicks) {
+    for (int clicks = 0; clicks < Clicks && !HasFailure(); ++clicks) {
         const std::string before = held();
         const std::vector<std::string> listed = Lines(form->ListBox2);
         backend.ClearRecords();
@@ -444,12 +504,10 @@ TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(std::find(refusals.begin(), refusals.end(), boxes[0]), refusals.end()) << boxes[0];
             EXPECT_EQ(Lines(form->ListBox2), listed) << "click " << clicks;
-            if (after != before) ++caught;  // written, then refused at the relisting
         }
     }
     EXPECT_EQ(exchanger.Stop(), 0);
     ::close(fd);
-    EXPECT_EQ(caught, Wanted) << "in " << clicks << " clicks";
     EXPECT_EQ(ReadFile(victim), victimBytes);
     struct stat st {};
     ASSERT_EQ(::lstat(copyPath.c_str(), &st), 0);
