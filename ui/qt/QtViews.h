@@ -72,9 +72,11 @@ bool KeyChar(const QKeyEvent& e, const TFont& font, char& out);
 // handles any request, and a connection gets its events in the order they were made, so
 // the press of the pair, if any, comes before the marker; the release is delivered after
 // the marker, once Qt has handed the events before it to the widgets. Nothing is timed.
-// Elsewhere the batch ends when the event loop has handled every event it has and is about
-// to wait for more (the dispatcher's aboutToBlock): Qt hands what it has read to the widgets
-// in one pass per turn of the loop. A call that only handles what is waiting (a handler
+// Elsewhere the batch ends when the event loop announces that it may wait for more (the
+// dispatcher's aboutToBlock). Some dispatchers announce that at the start of every turn,
+// events waiting or not, so a release and its press read in two turns are not paired there;
+// the window systems met there (Wayland) make repeats in the program and mark them, so no
+// such pair comes. A call that only handles what is waiting (a handler
 // letting the loop run, a test) does not end it. A release without a time stamp (0: made by
 // a program, not by a window system) has no pair and is delivered at once.
 //
