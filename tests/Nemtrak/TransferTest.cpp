@@ -29,6 +29,28 @@ const std::string FourSubject = Line('w') + Line('x') + Line('y') + Line('z');
 
 class Transfers : public WorkingCopyTest {
 protected:
+    // The refusal of a working copy that is not a regular file with this name alone.
+    std::string NotRegularError() const {
+        return "The working copy \"" + copyPath +
+               "\" is not a regular file (a symbolic link, for example); nothing is written through it.";
+    }
+    // The refusal of a working copy that is the "source file" or the "test subject".
+    std::string OntoError(const char* what) const {
+        return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
+    }
+    // What is put at the working copy's name: a symbolic link to the target, or another
+    // name of it (a hard link), and the refusal it gets.
+    struct Intrusion {
+        const char* name;
+        std::string target;
+        bool hard;
+        std::string error;
+    };
+    void Plant(const Intrusion& i) {
+        ASSERT_EQ(i.hard ? ::link(i.target.c_str(), copyPath.c_str()) : ::symlink(i.target.c_str(), copyPath.c_str()),
+                  0);
+    }
+
     // Sets the byte range as the user drags the bars.
     void Range(int first, int last) {
         backend.Do([&] {
@@ -286,28 +308,16 @@ class WorkingCopyReplacedAfterOpen : public Transfers, public ::testing::WithPar
 TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
     OpenPair(FourSource, FourSubject);
     const std::string victim = dir.Write("victim.bin", Line('v'));
-    const std::string notRegular = "The working copy \"" + copyPath +
-                                   "\" is not a regular file (a symbolic link, for example); nothing is written "
-                                   "through it.";
-    const auto onto = [&](const char* what) {
-        return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
-    };
-    const struct Case {
-        const char* name;
-        std::string target;
-        bool hard;
-        std::string error;
-    } cases[] = {{"link to another file", victim, false, notRegular},
-                 {"hard link to another file", victim, true, notRegular},
-                 {"link to the test subject", subjectPath, false, onto("test subject")},
-                 {"hard link to the test subject", subjectPath, true, onto("test subject")},
-                 {"link to the source", sourcePath, false, onto("source file")},
-                 {"hard link to the source", sourcePath, true, onto("source file")}};
-    for (const Case& c : cases) {
+    const Intrusion cases[] = {{"link to another file", victim, false, NotRegularError()},
+                               {"hard link to another file", victim, true, NotRegularError()},
+                               {"link to the test subject", subjectPath, false, OntoError("test subject")},
+                               {"hard link to the test subject", subjectPath, true, OntoError("test subject")},
+                               {"link to the source", sourcePath, false, OntoError("source file")},
+                               {"hard link to the source", sourcePath, true, OntoError("source file")}};
+    for (const Intrusion& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::unlink(copyPath.c_str()), 0);
-        ASSERT_EQ(c.hard ? ::link(c.target.c_str(), copyPath.c_str()) : ::symlink(c.target.c_str(), copyPath.c_str()),
-                  0);
+        Plant(c);
         backend.ClickLine(form->ListBox1, 1);
         backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
         backend.Type(form->Edit4, "0");  // an edit for "Apply"
@@ -337,22 +347,11 @@ TEST_P(WorkingCopyChangedBeforeTheRelisting, IsNotListed) {
     OpenPair(FourSource, FourSubject);
     const std::string victim = dir.Write("victim.bin", Line('v') + Line('v'));
     const std::string aside = dir / "aside.bin";
-    const std::string notRegular = "The working copy \"" + copyPath +
-                                   "\" is not a regular file (a symbolic link, for example); nothing is written "
-                                   "through it.";
-    const auto onto = [&](const char* what) {
-        return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
-    };
-    const struct Case {
-        const char* name;
-        std::string target;
-        bool hard;
-        std::string error;
-    } cases[] = {{"link to another file", victim, false, notRegular},
-                 {"hard link to another file", victim, true, notRegular},
-                 {"hard link to the test subject", subjectPath, true, onto("test subject")},
-                 {"link to the source", sourcePath, false, onto("source file")}};
-    for (const Case& c : cases) {
+    const Intrusion cases[] = {{"link to another file", victim, false, NotRegularError()},
+                               {"hard link to another file", victim, true, NotRegularError()},
+                               {"hard link to the test subject", subjectPath, true, OntoError("test subject")},
+                               {"link to the source", sourcePath, false, OntoError("source file")}};
+    for (const Intrusion& c : cases) {
         SCOPED_TRACE(c.name);
         backend.ClickLine(form->ListBox1, 1);
         backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
@@ -363,8 +362,7 @@ TEST_P(WorkingCopyChangedBeforeTheRelisting, IsNotListed) {
         ui::SetOpenHook([&](const ui::String& name) {
             if (name != copyPath || ++openings != 2) return;
             ASSERT_EQ(::rename(copyPath.c_str(), aside.c_str()), 0);
-            ASSERT_EQ(c.hard ? ::link(c.target.c_str(), copyPath.c_str()) : ::symlink(c.target.c_str(), copyPath.c_str()),
-                      0);
+            Plant(c);
         });
         backend.ClearRecords();
         backend.Click(form.get()->*GetParam().button);
@@ -471,10 +469,7 @@ TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
         const ssize_t n = ::pread(fd, b, sizeof b, 0);
         return std::string(b, n > 0 ? static_cast<std::size_t>(n) : 0);
     };
-    const std::vector<std::string> refusals{
-        "The working copy \"" + copyPath +
-            "\" is not a regular file (a symbolic link, for example); nothing is written through it.",
-        "The working copy \"" + copyPath + "\" would overwrite the test subject; choose another test subject."};
+    const std::vector<std::string> refusals{NotRegularError(), OntoError("test subject")};
 
     constexpr int Clicks = 1000;
     NameExchanger exchanger(copyPath, other);

@@ -55,17 +55,7 @@ const PressCase kCases[] = {
 
 // The middle of one part of a bar as its style lays it out now.
 QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+    const QRect r = ScrollBarPart(bar, part);
     EXPECT_TRUE(r.isValid());
     return r.center();
 }

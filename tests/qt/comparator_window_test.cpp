@@ -103,17 +103,7 @@ TEST_F(ComparatorWindowTest, ThumbDragMovesBothViewsToWhereItIsLetGo) {
     Open(form->SBopenB, Write("b.bin", Pattern(0x6000)));
     auto* bar = qobject_cast<QScrollBar*>(qt::WidgetOf(form->ScrollBar1));
     ASSERT_NE(bar, nullptr);
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     ASSERT_TRUE(thumb.isValid());
 
     const QPoint from = thumb.center(), to = from + QPoint(0, 120);
