@@ -43,12 +43,18 @@ inline long MaxRssKiB() {
     return u.ru_maxrss;
 }
 
-// The size of a benchmark's files: the first argument in MiB, 1024 by default; 0 after a
-// usage message when it is out of range.
-inline std::int64_t SizeArgument(int argc, char** argv) {
-    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
+// The size of a benchmark's files: the argument in MiB, 1024 by default; 0 after a usage
+// message when it is out of range. With a flag, an argument equal to it sets *given
+// instead, before or after the size.
+inline std::int64_t SizeArgument(int argc, char** argv, const char* flag = nullptr, bool* given = nullptr) {
+    std::int64_t mib = 1024;
+    for (int i = 1; i < argc; ++i) {
+        if (flag && std::strcmp(argv[i], flag) == 0) *given = true;
+        else mib = std::atoll(argv[i]);
+    }
     if (mib <= 0 || (mib << 20) > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [MiB (1..2047)]%s%s%s\n", argv[0], flag ? " [" : "", flag ? flag : "",
+                     flag ? "]" : "");
         return 0;
     }
     return mib << 20;

@@ -50,17 +50,9 @@ const char* Name(Kind k) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::int64_t mib = 1024;
     bool cmpFull = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--cmp-full") == 0) cmpFull = true;
-        else mib = std::atoll(argv[i]);
-    }
-    const std::int64_t size = mib << 20;
-    if (size <= 0 || size > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)] [--cmp-full]\n", argv[0]);
-        return 2;
-    }
+    const std::int64_t size = SizeArgument(argc, argv, "--cmp-full", &cmpFull);
+    if (size == 0) return 2;
     const std::int64_t cmpCap = cmpFull ? size : std::min<std::int64_t>(size, 128 << 20);
 
     Bench bench("comparison", size);

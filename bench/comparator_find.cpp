@@ -125,12 +125,9 @@ Expected ByteByByte(const std::string& path, std::int64_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
-    const std::int64_t size = mib << 20;
-    if (size < 8 || size > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
-        return 2;
-    }
+    const std::int64_t size = bench::SizeArgument(argc, argv);
+    if (size == 0) return 2;
+    const std::int64_t mib = size >> 20;
     Folder folder("comparator-find");
     const std::string path = folder.path + "/a.bin", patternFile = folder.path + "/pattern";
     std::printf("find 8 bytes at the end of %lld MiB (folder %s)\n", static_cast<long long>(mib), folder.path.c_str());

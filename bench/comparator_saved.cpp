@@ -43,17 +43,10 @@ void Remove(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::int64_t mib = 1024;
-    bool sync = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-fsync") == 0) sync = false;
-        else mib = std::atoll(argv[i]);
-    }
-    const std::int64_t size = mib << 20;
-    if (size <= 0 || size > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)] [--no-fsync]\n", argv[0]);
-        return 2;
-    }
+    bool noSync = false;
+    const std::int64_t size = SizeArgument(argc, argv, "--no-fsync", &noSync);
+    if (size == 0) return 2;
+    const bool sync = !noSync;
     if (!sync) SetSyncCall([](int) { return 0; });
     Bench bench(sync ? "saved outputs, 10% differing," : "saved outputs without fsync, 10% differing,", size);
     const std::string pathA = bench.pathA, pathB = bench.pathB, folder = bench.folder.path;

@@ -39,12 +39,8 @@ void Print(const Row& r, bool& allRight) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
-    const std::int64_t size = mib << 20;
-    if (size <= 0 || size > MaxOpenSize) {
-        std::fprintf(stderr, "usage: %s [MiB (1..2047)]\n", argv[0]);
-        return 2;
-    }
+    const std::int64_t size = SizeArgument(argc, argv);
+    if (size == 0) return 2;
     Bench bench("mismatch table", size);
     const std::string &pathA = bench.pathA, &pathB = bench.pathB;
     ui::headless::HeadlessBackend& headless = bench.headless;

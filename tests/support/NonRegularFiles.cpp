@@ -18,17 +18,15 @@
 
 namespace test_support {
 
+OwnedDescriptor::~OwnedDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 WaitingFifo::WaitingFifo(const std::string& path, const std::string& bytes, mode_t mode) {
     if (::mkfifo(path.c_str(), mode) != 0) throw std::runtime_error("cannot make the FIFO " + path);
     fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        if (fd_ >= 0) ::close(fd_);  // no destructor runs for an object whose constructor throws
+    if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
         throw std::runtime_error("cannot fill the FIFO " + path);
-    }
-}
-
-WaitingFifo::~WaitingFifo() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 std::string WaitingFifo::Waiting() {
@@ -46,29 +44,15 @@ BoundSocket::BoundSocket(const std::string& path) {
     if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("cannot bind a socket at " + path);
-    }
 }
-
-BoundSocket::~BoundSocket() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-}  // namespace test_support
-
-namespace test_support {
 
 OpenWatch::OpenWatch(const std::string& path) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0) {
-        if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0)
         throw std::runtime_error("cannot watch the opens of " + path);
-    }
 }
-
-OpenWatch::~OpenWatch() { ::close(fd_); }
 
 bool OpenWatch::Opened() {
     // The event of an open is queued before its open(2) returns.

@@ -10,48 +10,42 @@
 
 namespace test_support {
 
+// A descriptor that its holder alone closes, when it goes; also when the holder's
+// constructor fails after opening it, as this part is complete by then.
+class OwnedDescriptor {
+protected:
+    OwnedDescriptor() = default;
+    ~OwnedDescriptor();
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+
+    int fd_ = -1;
+};
+
 // A FIFO made at the path, held open here for reading and writing with the bytes waiting in
 // it, so that neither opening it nor reading what it holds blocks. Closed with the object.
-class WaitingFifo {
+class WaitingFifo : OwnedDescriptor {
 public:
     WaitingFifo(const std::string& path, const std::string& bytes, mode_t mode = 0644);
-    ~WaitingFifo();
-    WaitingFifo(const WaitingFifo&) = delete;
-    WaitingFifo& operator=(const WaitingFifo&) = delete;
 
     // What waits in the FIFO now; it is put back, so it waits there again.
     std::string Waiting();
-
-private:
-    int fd_ = -1;
 };
 
 // A local socket bound at the path. Closed with the object.
-class BoundSocket {
+class BoundSocket : OwnedDescriptor {
 public:
     explicit BoundSocket(const std::string& path);
-    ~BoundSocket();
-    BoundSocket(const BoundSocket&) = delete;
-    BoundSocket& operator=(const BoundSocket&) = delete;
-
-private:
-    int fd_ = -1;
 };
 
 // Tells whether anything opened the file at the path (by any name) since the watch began.
-class OpenWatch {
+class OpenWatch : OwnedDescriptor {
 public:
     explicit OpenWatch(const std::string& path);
-    ~OpenWatch();
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
 
     // Whether an open happened since the watch began, or since the last call that said so.
     // An open is counted once its open(2) has returned.
     bool Opened();
-
-private:
-    int fd_ = -1;
 };
 
 // A FIFO made at the path, with a writer (a forked child) that waits in its open(2) for a
