@@ -84,7 +84,10 @@ TModalResult TForm::ShowModal() {
         bool modal;
         ~Restore() { f.modal_ = modal; f.showing_ = false; }
     } restore{*this, wasModal};
-    CurrentBackend().RunModal(*this);
+    {
+        const TApplication::EventLoopLevel level(*Application);
+        CurrentBackend().RunModal(*this);
+    }
     return ModalResult;
 }
 
@@ -203,7 +206,52 @@ void TApplication::Terminate() {
     if (Backend* b = detail::BackendIfSet()) b->Quit();
 }
 
-void TApplication::ProcessMessages() { CurrentBackend().ProcessMessages(); }
+void TApplication::ProcessMessages() {
+    const EventLoopLevel level(*this);
+    CurrentBackend().ProcessMessages();
+}
+
+void TApplication::AfterEvent(std::function<void()> work, int level) {
+    if (level < 0 || level > LoopLevel()) level = LoopLevel();
+    deferred_.push_back({level, std::move(work)});
+    if (level == LoopLevel() && !InEvent()) RunDeferred();
+}
+
+void TApplication::EventHandled() {
+    --eventDepth_;
+    if (!InEvent()) RunDeferred();
+}
+
+// Runs, in order, the work asked for at the current loop level or above. Each piece is an
+// event of its own: work it asks for in turn comes after the pieces already waiting.
+void TApplication::RunDeferred() {
+    if (runningDeferred_) return;
+    runningDeferred_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{runningDeferred_};
+    for (;;) {
+        const int level = LoopLevel();
+        const auto it = std::find_if(deferred_.begin(), deferred_.end(),
+                                     [level](const Deferred& d) { return d.Level >= level; });
+        if (it == deferred_.end()) return;
+        const std::function<void()> work = std::move(it->Work);
+        deferred_.erase(it);
+        Guard(work);
+    }
+}
+
+TApplication::EventLoopLevel::EventLoopLevel(TApplication& app) : app_(app) {
+    app_.loopBases_.push_back(app_.eventDepth_);
+}
+
+TApplication::EventLoopLevel::~EventLoopLevel() {
+    app_.loopBases_.pop_back();
+    // Work of the loop that ended belongs to the level that ran it now.
+    const int level = app_.LoopLevel();
+    for (Deferred& d : app_.deferred_) d.Level = std::min(d.Level, level);
+}
 
 void TApplication::ShowException(const std::exception& e) {
     String text = dynamic_cast<const std::bad_alloc*>(&e) ? String("Out of memory") : String(e.what());

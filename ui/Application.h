@@ -1,6 +1,7 @@
 // The application object, the screen, forms and the message routines.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,17 +130,54 @@ public:
     // std::exception (used by the backends around every event they deliver); EAbort ends
     // the handler without a box. A backend's own script fault (BackendScriptError) is not
     // the program's and passes on.
+    //
+    // The backends deliver each event through Guard, so Guard also knows whether an event is
+    // being handled: see AfterEvent.
     template <class F>
     void Guard(F&& f) {
+        ++eventDepth_;
         try {
             f();
         } catch (const BackendScriptError&) {
+            --eventDepth_;
             throw;
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
-            ShowException(e);
+            try {
+                ShowException(e);
+            } catch (...) {
+                --eventDepth_;
+                throw;
+            }
+        } catch (...) {
+            --eventDepth_;
+            throw;
         }
+        EventHandled();
     }
+
+    // Work that must not run inside a handler: it runs once the event being handled at the
+    // loop `level` has been handled, in the order it was asked for, or at once when no event
+    // is under way there. A loop level is the application's loop (0) or a loop that a
+    // handler runs for the user's events of its own: a modal form, ProcessMessages. While
+    // the loop of a higher level runs, work of a lower level waits for it to end and for the
+    // handler that started it to return. A level of -1, or above the current one, is the
+    // current one.
+    void AfterEvent(std::function<void()> work, int level = -1);
+    // Whether an event is being handled at the current loop level (a handler runs).
+    bool InEvent() const { return eventDepth_ > loopBases_.back(); }
+    int LoopLevel() const { return static_cast<int>(loopBases_.size()) - 1; }
+    // Marks a loop that handles the user's events inside a handler, while it lives.
+    class EventLoopLevel {
+    public:
+        explicit EventLoopLevel(TApplication& app);
+        ~EventLoopLevel();
+        EventLoopLevel(const EventLoopLevel&) = delete;
+        EventLoopLevel& operator=(const EventLoopLevel&) = delete;
+
+    private:
+        TApplication& app_;
+    };
 
     int MessageBox(const String& text, const String& caption, int flags);
 
@@ -155,6 +193,17 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TApplicationEvents*> events_;
+
+    struct Deferred {
+        int Level;
+        std::function<void()> Work;
+    };
+    void EventHandled();
+    void RunDeferred();
+    int eventDepth_ = 0;
+    std::vector<int> loopBases_{0};  // the event depth at which each loop level began
+    std::vector<Deferred> deferred_;
+    bool runningDeferred_ = false;
 };
 
 class TScreen {

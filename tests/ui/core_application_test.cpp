@@ -286,4 +286,81 @@ TEST_F(CoreApplication, FileDialogResults) {
     EXPECT_EQ(log, (std::vector<String>{"can /tmp/a.bin", "close", "close", "can /tmp/no", "close"}));
 }
 
+
+// Work asked for with AfterEvent runs once no handler runs at its loop level: after the event
+// that asked for it, in the order asked, never inside a handler of that level.
+TEST_F(CoreApplication, WorkAfterAnEventRunsOnceTheHandlersHaveReturned) {
+    std::vector<String> log;
+    auto note = [&](const char* what) { return [&log, what] { log.push_back(what); }; };
+
+    Application->AfterEvent(note("outside"));
+    EXPECT_EQ(log, (std::vector<String>{"outside"}));
+    log.clear();
+
+    Application->Guard([&] {
+        Application->AfterEvent(note("first"));
+        Application->Guard([&] {  // a handler that runs inside another
+            Application->AfterEvent(note("second"));
+            log.push_back("inner");
+        });
+        EXPECT_TRUE(Application->InEvent());
+        log.push_back("outer");
+        throw Exception("failed");  // shown; the work still runs afterwards
+    });
+    EXPECT_EQ(log, (std::vector<String>{"inner", "outer", "first", "second"}));
+    EXPECT_EQ(backend.Boxes.size(), 1u);
+    EXPECT_FALSE(Application->InEvent());
+    log.clear();
+
+    // Work that asks for work: the new piece comes after those already waiting.
+    Application->Guard([&] {
+        Application->AfterEvent([&] {
+            log.push_back("a");
+            Application->AfterEvent(note("c"));
+            EXPECT_TRUE(log.back() == "a");
+        });
+        Application->AfterEvent(note("b"));
+    });
+    EXPECT_EQ(log, (std::vector<String>{"a", "b", "c"}));
+}
+
+TEST_F(CoreApplication, AModalFormAndProcessMessagesAreLoopsOfTheirOwn) {
+    std::vector<String> log;
+    TForm dialog;
+    int level = -1;
+    backend.OnModal = [&](TForm& f) {
+        level = Application->LoopLevel();
+        EXPECT_FALSE(Application->InEvent());
+        Application->Guard([&] {  // an event of the modal form
+            Application->AfterEvent([&] { log.push_back("modal work"); });
+            Application->AfterEvent([&] { log.push_back("outer work"); }, 0);
+            log.push_back("modal event");
+        });
+        log.push_back("modal loop");
+        f.ModalResult = mrOk;
+    };
+    Application->Guard([&] {
+        dialog.ShowModal();
+        log.push_back("handler returns");
+    });
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(log, (std::vector<String>{"modal event", "modal work", "modal loop", "handler returns", "outer work"}));
+    EXPECT_EQ(Application->LoopLevel(), 0);
+
+    log.clear();
+    backend.OnProcessMessages = [&] {
+        Application->Guard([&] {
+            Application->AfterEvent([&] { log.push_back("work"); });
+            log.push_back("event");
+        });
+        log.push_back("loop");
+    };
+    Application->Guard([&] {
+        Application->ProcessMessages();
+        log.push_back("listing goes on");
+    });
+    backend.OnProcessMessages = nullptr;
+    EXPECT_EQ(log, (std::vector<String>{"event", "work", "loop", "listing goes on"}));
+}
+
 }  // namespace

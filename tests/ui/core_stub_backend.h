@@ -42,7 +42,10 @@ public:
     void DetachControl(ui::TControl& c) override { Detached.push_back(&c); }
     void RunLoop(ui::TApplication&) override {}
     void Quit() override { ++Quits; }
-    void ProcessMessages() override {}
+    std::function<void()> OnProcessMessages;
+    void ProcessMessages() override {
+        if (OnProcessMessages) OnProcessMessages();
+    }
     int MessageBox(const ui::String& text, const ui::String& caption, int flags) override {
         Boxes.push_back({text, caption, flags});
         return ui::IDOK;
