@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -27,21 +24,6 @@ inline std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 7 + 1);
     return s;
-}
-
-// One part of a scroll bar (arrow, track, thumb) as its style lays it out now.
-inline QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
 }
 
 class ComparatorWindow {

@@ -17,6 +17,9 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,6 +59,13 @@ inline void SendClick(QWidget* w, QPointF local, QPointF global) {
 }
 
 inline void SendClick(QWidget* w, QPointF at) { SendClick(w, at, w->mapToGlobal(at)); }
+
+// One mouse event of the left button sent to the widget: a press, a move or a release, with
+// the buttons held after it.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
 
 // A press as the window system delivers it: Qt first gives the focus by the widget's policy
 // (which it does only for events from the window system, not for sent ones).
@@ -131,6 +141,27 @@ private:
     std::vector<std::string> answers_;
     QPointer<QFileDialog> answered_;  // the dialog answered last, while it lives
     QTimer timer_;
+};
+
+// One part of a scroll bar (arrow, track, thumb) as its style lays it out now.
+inline QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+// The action a Qt slider repeats while an arrow or the track is held down (its repeat timer
+// runs while it is not SliderNoAction).
+struct RepeatOf : QAbstractSlider {
+    static SliderAction Of(const QAbstractSlider* s) { return (s->*(&RepeatOf::repeatAction))(); }
 };
 
 inline QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -60,17 +60,6 @@ QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part) {
     return r.center();
 }
 
-// The action a Qt slider repeats while an arrow or the track is held down (its repeat timer
-// runs while it is not SliderNoAction).
-struct RepeatOf : QAbstractSlider {
-    static SliderAction Of(const QAbstractSlider* s) { return (s->*(&RepeatOf::repeatAction))(); }
-};
-
-void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 // The event loop runs on for longer than a held arrow waits before it repeats.
 void RunLoopPastTheRepeatDelay() {
     QEventLoop loop;
