@@ -34,6 +34,11 @@ protected:
         return "The working copy \"" + copyPath +
                "\" is not a regular file (a symbolic link, for example); nothing is written through it.";
     }
+    // The refusal of a working copy that has another name as well.
+    std::string AnotherNameError() const {
+        return "The working copy \"" + copyPath +
+               "\" has another name as well (a hard link); nothing is written through it.";
+    }
     // The refusal of a working copy that is the "source file" or the "test subject".
     std::string OntoError(const char* what) const {
         return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
@@ -309,7 +314,7 @@ TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
     OpenPair(FourSource, FourSubject);
     const std::string victim = dir.Write("victim.bin", Line('v'));
     const Intrusion cases[] = {{"link to another file", victim, false, NotRegularError()},
-                               {"hard link to another file", victim, true, NotRegularError()},
+                               {"hard link to another file", victim, true, AnotherNameError()},
                                {"link to the test subject", subjectPath, false, OntoError("test subject")},
                                {"hard link to the test subject", subjectPath, true, OntoError("test subject")},
                                {"link to the source", sourcePath, false, OntoError("source file")},
@@ -348,7 +353,7 @@ TEST_P(WorkingCopyChangedBeforeTheRelisting, IsNotListed) {
     const std::string victim = dir.Write("victim.bin", Line('v') + Line('v'));
     const std::string aside = dir / "aside.bin";
     const Intrusion cases[] = {{"link to another file", victim, false, NotRegularError()},
-                               {"hard link to another file", victim, true, NotRegularError()},
+                               {"hard link to another file", victim, true, AnotherNameError()},
                                {"hard link to the test subject", subjectPath, true, OntoError("test subject")},
                                {"link to the source", sourcePath, false, OntoError("source file")}};
     for (const Intrusion& c : cases) {
@@ -469,7 +474,7 @@ TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
         const ssize_t n = ::pread(fd, b, sizeof b, 0);
         return std::string(b, n > 0 ? static_cast<std::size_t>(n) : 0);
     };
-    const std::vector<std::string> refusals{NotRegularError(), OntoError("test subject")};
+    const std::vector<std::string> refusals{NotRegularError(), AnotherNameError(), OntoError("test subject")};
 
     constexpr int Clicks = 1000;
     NameExchanger exchanger(copyPath, other);
