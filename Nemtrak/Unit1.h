@@ -3,6 +3,9 @@
 // the byte-range track bars.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -42,16 +45,33 @@ ui::String LineWindow(std::string_view dumpLine);
 // "Edit", its extension.
 ui::String WorkingCopyName(const ui::String& subjectFileName);
 
+// The device and inode of a file the program opened, taken from the descriptor it read or
+// wrote the file through: the file itself, whatever names lead to it later.
+struct FileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool Known = false;
+    static FileIdentity Of(const struct stat& st) { return {st.st_dev, st.st_ino, true}; }
+    bool IsFileOf(const struct stat& st) const { return Known && st.st_dev == Device && st.st_ino == Inode; }
+};
+
+// What a file opened at the working copy's name is judged against: the names and the files
+// the program listed as the source and the test subject, and the working copy that "Open"
+// made (unknown while "Open" makes it).
+struct WorkingCopyFiles {
+    ui::String Copy, Source, Subject;
+    FileIdentity SourceFile, SubjectFile, CopyFile;
+};
+
 // Refuses (raises), given what the working copy's name holds, a working copy that would
-// overwrite the source or the test subject, or that is not a regular file of its own (a
-// symbolic link, a directory, a device, a FIFO, or a file that has another name as well):
-// nothing may be written through it.
-void RefuseWorkingCopy(const struct stat& held, const ui::String& copy, const ui::String& source,
-                       const ui::String& subject);
+// overwrite the source or the test subject, that is not a regular file (a symbolic link, a
+// directory, a device, a FIFO), that has another name as well (a hard link), or that is not
+// the working copy "Open" made: nothing may be written through it.
+void RefuseWorkingCopy(const struct stat& held, const WorkingCopyFiles& files);
 // The check under which the working copy is opened, its name not followed: every write and
 // every listing of it decide on the file actually opened (RefuseWorkingCopy on its
 // descriptor), not on what the name held a moment before.
-ui::TFileCheck WorkingCopyCheck(const ui::String& copy, const ui::String& source, const ui::String& subject);
+ui::TFileCheck WorkingCopyCheck(const WorkingCopyFiles& files);
 
 class TForm1 : public ui::TForm {
 public:
@@ -111,7 +131,8 @@ public:
     // the application process its messages after every line. A listing into the same list
     // started meanwhile stops this one: it then ends its command silently (EAbort). With a
     // check, the name itself is opened (a symbolic link there is not followed) and the
-    // check decides on the file opened.
+    // check decides on the file opened. The file listed is taken from the stream's own
+    // descriptor (ListedIdentity).
     void ShowVorn(ui::TListBox& list, const ui::String& fileName, ui::TProgressBar& bar,
                   const ui::TFileCheck& check = {});
     // Compares two line windows over positions 1..68, appends one mark per position to
@@ -125,6 +146,15 @@ private:
     // ended), named when a listing replaces the list's lines.
     ui::String listedFile1_, listedFile2_;
     ui::String& ListedFile(const ui::TListBox& list) { return &list == &ListBox1 ? listedFile1_ : listedFile2_; }
+    // The file itself that each list's lines were read from, taken from the listing's stream.
+    FileIdentity listedIdentity1_, listedIdentity2_;
+    FileIdentity& ListedIdentity(const ui::TListBox& list) {
+        return &list == &ListBox1 ? listedIdentity1_ : listedIdentity2_;
+    }
+    // The files behind SourceFileName, SubjectFileName and EditFileName, taken with them.
+    FileIdentity sourceFile_, subjectFile_, editFile_;
+    // The names and files a write or a listing of the working copy is judged against.
+    WorkingCopyFiles HeldFiles() const;
     bool BeingListed(const ui::TListBox& list) const;
     // "Open" commands under way, each from its first dialog until it ends.
     int opening_ = 0;
@@ -144,7 +174,8 @@ private:
     // The line editor's text came from the right list: once that list is listed anew, the
     // text (and any digits typed into it) must not reach the working copy.
     void DropPendingEdit();
-    void MakeWorkingCopy(const ui::String& copyName, const ui::String& sourceName, const ui::String& subjectName);
+    // Makes the working copy of the test subject as listed; returns the file it made.
+    FileIdentity MakeWorkingCopy(const WorkingCopyFiles& files);
 };
 
 extern TForm1* Form1;

@@ -82,7 +82,7 @@ void TForm1::Button6Click(TObject*) {
     }
 
     TByteFile copy;
-    copy.AssignFile(EditFileName, /*followLinks=*/false, WorkingCopyCheck(EditFileName, SourceFileName, SubjectFileName));
+    copy.AssignFile(EditFileName, /*followLinks=*/false, WorkingCopyCheck(HeldFiles()));
     copy.Reset();
     // No line selected (-1) gives an offset before the start, which fails before any byte.
     copy.Seek(std::int64_t{LineBytes} * ListBox1.ItemIndex());

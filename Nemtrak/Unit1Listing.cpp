@@ -103,9 +103,15 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar,
         if (&l->List == &list) l->Stream.reset();
     // The stream belongs to this listing alone and is closed when it ends, also when a
     // line cannot be added; a listing started by a handler in between owns its own.
+    // The file the list's lines come from is taken from the stream's own descriptor.
+    FileIdentity opened;
+    const TFileCheck record = [&opened, &check](const struct stat& held) {
+        if (check) check(held);
+        opened = FileIdentity::Of(held);
+    };
     Listing self{list,
                  std::make_unique<TFileStream>(fileName, fmOpenReadWrite | fmShareExclusive, /*followLinks=*/!check,
-                                               check),
+                                               record),
                  listings_};
     listings_ = &self;
     struct Done {
@@ -120,6 +126,7 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar,
     const String name = fileName;
     list.Clear();
     ListedFile(list) = name;
+    ListedIdentity(list) = opened;
     // The line editor's line came from the right list's old lines.
     if (&list == &ListBox2) DropPendingEdit();
     bar.SetMax(static_cast<int>(std::min<std::int64_t>(size, INT_MAX)));

@@ -9,43 +9,64 @@ using namespace ui;
 
 namespace {
 
-// Whether the status is that of the file the name leads to (the same device and inode).
-bool IsFileOf(const struct stat& st, const String& name) {
-    struct stat other {};
-    return !name.empty() && ::stat(name.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-           other.st_ino == st.st_ino;
-}
-
 void RefuseCopyOnto(const String& copy, const char* what) {
     throw Exception(
         Format("The working copy \"%s\" would overwrite the %s; choose another test subject", copy.c_str(), what));
 }
 
 // What the working copy's name holds now, before anything of the test subject is touched:
-// a file there that must not be emptied is refused at once. The file that making the
-// working copy opens is checked again all the same (MakeWorkingCopy).
-void RefuseWorkingCopyName(const String& copy, const String& source, const String& subject) {
+// a file there that must not be emptied is refused at once. The test subject is not opened
+// yet, so what its name leads to now stands for it here; this only refuses early, and the
+// file that making the working copy opens is judged against the test subject as listed
+// (MakeWorkingCopy).
+void RefuseWorkingCopyName(WorkingCopyFiles files) {
     struct stat st {};
-    if (::lstat(copy.c_str(), &st) == 0) RefuseWorkingCopy(st, copy, source, subject);
+    if (::lstat(files.Copy.c_str(), &st) != 0) return;
+    struct stat subject {};
+    if (::stat(files.Subject.c_str(), &subject) == 0) files.SubjectFile = FileIdentity::Of(subject);
+    RefuseWorkingCopy(st, files);
+}
+
+// The test subject opened for the copy must be the file its listing read: a name that
+// leads elsewhere by now (to the working copy itself, for example) is not read.
+TFileCheck SubjectCheck(const String& subject, const FileIdentity& listed) {
+    return [subject, listed](const struct stat& held) {
+        if (!S_ISREG(held.st_mode) || !listed.IsFileOf(held))
+            throw Exception(Format("The test subject \"%s\" is no longer the file that was listed; it is not copied",
+                                   subject.c_str()));
+    };
 }
 
 }  // namespace
 
-void RefuseWorkingCopy(const struct stat& held, const String& copy, const String& source, const String& subject) {
+// The files held (the source and the test subject as listed, the working copy as made) are
+// compared with the file opened, never with what their names lead to now.
+void RefuseWorkingCopy(const struct stat& held, const WorkingCopyFiles& files) {
+    const String& copy = files.Copy;
     // A symbolic link is never followed; where it leads only chooses the message.
     struct stat led {};
     const struct stat& file = S_ISLNK(held.st_mode) && ::stat(copy.c_str(), &led) == 0 ? led : held;
-    if (ExpandFileName(copy) == ExpandFileName(source) || IsFileOf(file, source)) RefuseCopyOnto(copy, "source file");
-    if (ExpandFileName(copy) == ExpandFileName(subject) || IsFileOf(file, subject)) RefuseCopyOnto(copy, "test subject");
-    // A file with another name (a hard link) belongs to that name as well.
-    if (!S_ISREG(held.st_mode) || held.st_nlink != 1)
+    if (ExpandFileName(copy) == ExpandFileName(files.Source) || files.SourceFile.IsFileOf(file))
+        RefuseCopyOnto(copy, "source file");
+    if (ExpandFileName(copy) == ExpandFileName(files.Subject) || files.SubjectFile.IsFileOf(file))
+        RefuseCopyOnto(copy, "test subject");
+    if (!S_ISREG(held.st_mode))
         throw Exception(Format("The working copy \"%s\" is not a regular file (a symbolic link, for example); "
+                               "nothing is written through it",
+                               copy.c_str()));
+    // A file with another name (a hard link) belongs to that name as well.
+    if (held.st_nlink != 1)
+        throw Exception(Format("The working copy \"%s\" has another name as well (a hard link); "
+                               "nothing is written through it",
+                               copy.c_str()));
+    if (files.CopyFile.Known && !files.CopyFile.IsFileOf(held))
+        throw Exception(Format("The working copy \"%s\" is no longer the file that \"Open\" made; "
                                "nothing is written through it",
                                copy.c_str()));
 }
 
-TFileCheck WorkingCopyCheck(const String& copy, const String& source, const String& subject) {
-    return [copy, source, subject](const struct stat& held) { RefuseWorkingCopy(held, copy, source, subject); };
+TFileCheck WorkingCopyCheck(const WorkingCopyFiles& files) {
+    return [files](const struct stat& held) { RefuseWorkingCopy(held, files); };
 }
 
 String WorkingCopyName(const String& subjectFileName) {
@@ -87,17 +108,22 @@ void TForm1::OpenFiles() {
     // Everything of the test subject then stays as it was, as when the second dialog is
     // cancelled.
     const String copy = WorkingCopyName(subject);
-    RefuseWorkingCopyName(copy, source, subject);
+    RefuseWorkingCopyName({copy, source, subject, ListedIdentity(ListBox1), {}, {}});
 
     ShowVorn(ListBox2, subject, ProgressBar2);
+    const FileIdentity subjectFile = ListedIdentity(ListBox2);
     // A command run while the test subject was listed may have chosen another source, or put
     // something else at the working copy's name: the file opened as the working copy is
-    // checked against the source the left list now holds.
-    MakeWorkingCopy(copy, ListedFile(ListBox1), subject);
+    // checked against the source the left list now holds and the test subject as listed.
+    const FileIdentity made =
+        MakeWorkingCopy({copy, ListedFile(ListBox1), subject, ListedIdentity(ListBox1), subjectFile, {}});
     SubjectFileName = subject;
+    subjectFile_ = subjectFile;
     EditFileName = copy;
+    editFile_ = made;
     // The right list shows the test subject's bytes, which the working copy now holds.
     ListedFile(ListBox2) = copy;
+    ListedIdentity(ListBox2) = made;
 }
 
 // The source is the file whose lines the left list holds. A right list that holds no working
@@ -106,29 +132,46 @@ void TForm1::OpenFiles() {
 // copy of another. A list still being filled belongs to a command under way, which comes
 // here when it ends.
 void TForm1::MatchNamesToLists() {
-    if (!BeingListed(ListBox1)) SourceFileName = ListedFile(ListBox1);
+    if (!BeingListed(ListBox1)) {
+        SourceFileName = ListedFile(ListBox1);
+        sourceFile_ = ListedIdentity(ListBox1);
+    }
     if (!BeingListed(ListBox2) && (EditFileName.empty() || ListedFile(ListBox2) != EditFileName)) {
         SubjectFileName.clear();
+        subjectFile_ = {};
         EditFileName.clear();
+        editFile_ = {};
         ListedFile(ListBox2).clear();
+        ListedIdentity(ListBox2) = {};
         ListBox2.Clear();
         DropPendingEdit();
     }
 }
 
+WorkingCopyFiles TForm1::HeldFiles() const {
+    return {EditFileName, SourceFileName, SubjectFileName, sourceFile_, subjectFile_, editFile_};
+}
+
 // Copies the test subject byte by byte into the working copy, which is created anew (an
 // existing one is emptied). The file opened at its name, no symbolic link followed, is
 // checked before it is emptied: one that is not the working copy's own is refused with
-// nothing written. Both files are closed before an error leaves, the test subject first;
-// the working copy then holds the bytes copied so far.
-void TForm1::MakeWorkingCopy(const String& copyName, const String& sourceName, const String& subjectName) {
+// nothing written. The test subject read is the file that was listed. Both files are
+// closed before an error leaves, the test subject first; the working copy then holds the
+// bytes copied so far.
+FileIdentity TForm1::MakeWorkingCopy(const WorkingCopyFiles& files) {
+    FileIdentity made;
     TByteFile copy;
-    copy.AssignFile(copyName, /*followLinks=*/false, WorkingCopyCheck(copyName, sourceName, subjectName));
+    copy.AssignFile(files.Copy, /*followLinks=*/false,
+                    [&made, check = WorkingCopyCheck(files)](const struct stat& held) {
+                        check(held);
+                        made = FileIdentity::Of(held);
+                    });
     copy.Rewrite();
     TByteFile subject;
-    subject.AssignFile(subjectName);
+    subject.AssignFile(files.Subject, /*followLinks=*/true, SubjectCheck(files.Subject, files.SubjectFile));
     subject.Reset();
     while (!subject.Eof()) copy.Write(subject.Read());
     subject.CloseFile();
     copy.CloseFile();
+    return made;
 }

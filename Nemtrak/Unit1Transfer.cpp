@@ -45,8 +45,8 @@ void TForm1::Transfer(const String& from, int line, int first, int last, bool un
     RefuseWritingWorkingCopy();
     const int rightLine = ListBox2.ItemIndex();
     // No line selected (-1) gives an offset before the start, which fails before any byte.
-    CopyBytes(from, EditFileName, WorkingCopyCheck(EditFileName, SourceFileName, SubjectFileName),
-              std::int64_t{LineBytes} * line + first, last - first + 1);
+    CopyBytes(from, EditFileName, WorkingCopyCheck(HeldFiles()), std::int64_t{LineBytes} * line + first,
+              last - first + 1);
     ListWorkingCopy();
     if (undo) ListBox1.SetItemIndex(rightLine);
     ListBox1Click(this);
@@ -60,7 +60,7 @@ void TForm1::RefuseWritingWorkingCopy() const {
 // The name may hold another file by now than the one just written: it is opened and checked
 // as it was for the write, so that the right list shows the working copy or nothing new.
 void TForm1::ListWorkingCopy() {
-    ShowVorn(ListBox2, EditFileName, ProgressBar2, WorkingCopyCheck(EditFileName, SourceFileName, SubjectFileName));
+    ShowVorn(ListBox2, EditFileName, ProgressBar2, WorkingCopyCheck(HeldFiles()));
 }
 
 // A bar moved past the other one pushes it along: the range shrinks to one byte.

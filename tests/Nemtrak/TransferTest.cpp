@@ -34,20 +34,34 @@ protected:
         return "The working copy \"" + copyPath +
                "\" is not a regular file (a symbolic link, for example); nothing is written through it.";
     }
+    // The refusal of a working copy that has another name as well.
+    std::string AnotherNameError() const {
+        return "The working copy \"" + copyPath +
+               "\" has another name as well (a hard link); nothing is written through it.";
+    }
+    // The refusal of a file at the working copy's name that is not the working copy made.
+    std::string ReplacedError() const {
+        return "The working copy \"" + copyPath +
+               "\" is no longer the file that \"Open\" made; nothing is written through it.";
+    }
     // The refusal of a working copy that is the "source file" or the "test subject".
     std::string OntoError(const char* what) const {
         return "The working copy \"" + copyPath + "\" would overwrite the " + what + "; choose another test subject.";
     }
-    // What is put at the working copy's name: a symbolic link to the target, or another
-    // name of it (a hard link), and the refusal it gets.
+    // What is put at the working copy's name: a symbolic link to the target, another name of
+    // it (a hard link), or the target itself moved there, and the refusal it gets.
+    enum class Way { SymLink, HardLink, Moved };
     struct Intrusion {
         const char* name;
         std::string target;
-        bool hard;
+        Way way;
         std::string error;
     };
     void Plant(const Intrusion& i) {
-        ASSERT_EQ(i.hard ? ::link(i.target.c_str(), copyPath.c_str()) : ::symlink(i.target.c_str(), copyPath.c_str()),
+        const char* target = i.target.c_str();
+        ASSERT_EQ(i.way == Way::HardLink ? ::link(target, copyPath.c_str())
+                  : i.way == Way::SymLink ? ::symlink(target, copyPath.c_str())
+                                          : ::rename(target, copyPath.c_str()),
                   0);
     }
 
@@ -300,23 +314,29 @@ TEST_F(Transfers, WorkingCopyThatIsNowTheSourceIsNotWritten) {
 }
 
 // The working copy replaced after "Open" by a symbolic link (to another file, to the test
-// subject, to the source) or by another name of a file (another file, the test subject, the
-// source): no transfer and no "Apply" writes through it, and the right list keeps the
-// working copy's lines.
+// subject, to the source), by another name of a file (another file, the test subject, the
+// source), or by another file of one name moved onto its name: no transfer and no "Apply"
+// writes through it, and the right list keeps the working copy's lines.
 class WorkingCopyReplacedAfterOpen : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
     OpenPair(FourSource, FourSubject);
     const std::string victim = dir.Write("victim.bin", Line('v'));
-    const Intrusion cases[] = {{"link to another file", victim, false, NotRegularError()},
-                               {"hard link to another file", victim, true, NotRegularError()},
-                               {"link to the test subject", subjectPath, false, OntoError("test subject")},
-                               {"hard link to the test subject", subjectPath, true, OntoError("test subject")},
-                               {"link to the source", sourcePath, false, OntoError("source file")},
-                               {"hard link to the source", sourcePath, true, OntoError("source file")}};
+    const std::string moved = dir / "moved.bin";
+    // The working copy goes on under another name, so that no file made later is given its
+    // inode: the file moved onto its name is another file.
+    ASSERT_EQ(::link(copyPath.c_str(), (dir / "aside.bin").c_str()), 0);
+    const Intrusion cases[] = {{"link to another file", victim, Way::SymLink, NotRegularError()},
+                               {"hard link to another file", victim, Way::HardLink, AnotherNameError()},
+                               {"link to the test subject", subjectPath, Way::SymLink, OntoError("test subject")},
+                               {"hard link to the test subject", subjectPath, Way::HardLink, OntoError("test subject")},
+                               {"link to the source", sourcePath, Way::SymLink, OntoError("source file")},
+                               {"hard link to the source", sourcePath, Way::HardLink, OntoError("source file")},
+                               {"another file moved onto the name", moved, Way::Moved, ReplacedError()}};
     for (const Intrusion& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::unlink(copyPath.c_str()), 0);
+        if (c.way == Way::Moved) dir.Write("moved.bin", Line('m'));
         Plant(c);
         backend.ClickLine(form->ListBox1, 1);
         backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
@@ -326,6 +346,9 @@ TEST_P(WorkingCopyReplacedAfterOpen, IsNotWritten) {
         backend.Click(form.get()->*GetParam().button);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.error});
         EXPECT_EQ(ReadFile(victim), Line('v'));
+        if (c.way == Way::Moved) {
+            EXPECT_EQ(ReadFile(copyPath), Line('m'));
+        }
         EXPECT_EQ(Lines(form->ListBox2), ModelLines(FourSubject));
     }
 }
@@ -347,10 +370,10 @@ TEST_P(WorkingCopyChangedBeforeTheRelisting, IsNotListed) {
     OpenPair(FourSource, FourSubject);
     const std::string victim = dir.Write("victim.bin", Line('v') + Line('v'));
     const std::string aside = dir / "aside.bin";
-    const Intrusion cases[] = {{"link to another file", victim, false, NotRegularError()},
-                               {"hard link to another file", victim, true, NotRegularError()},
-                               {"hard link to the test subject", subjectPath, true, OntoError("test subject")},
-                               {"link to the source", sourcePath, false, OntoError("source file")}};
+    const Intrusion cases[] = {{"link to another file", victim, Way::SymLink, NotRegularError()},
+                               {"hard link to another file", victim, Way::HardLink, AnotherNameError()},
+                               {"hard link to the test subject", subjectPath, Way::HardLink, OntoError("test subject")},
+                               {"link to the source", sourcePath, Way::SymLink, OntoError("source file")}};
     for (const Intrusion& c : cases) {
         SCOPED_TRACE(c.name);
         backend.ClickLine(form->ListBox1, 1);
@@ -385,6 +408,62 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WorkingCopyChangedBeforeTheRelisting,
                                            ButtonCase{"Apply", &TForm1::Button6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At the very moment a command opens the working copy's name, for its write (the first
+// opening of that name in the command) or for the relisting after it (the second), another
+// process exchanges that name with the test subject's, the source's or an unrelated file's.
+// The file then opened is not the working copy "Open" made, whatever its name now leads to:
+// it is refused, nothing is written into it, and the right list lists no other file.
+class WorkingCopyNameExchangedAtItsOpening : public Transfers, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(WorkingCopyNameExchangedAtItsOpening, IsRefused) {
+    if (!NamesCanBeExchanged()) GTEST_SKIP() << "names cannot be exchanged here: " << std::strerror(errno);
+    const std::string otherBytes = Line('o') + Line('o') + Line('o') + Line('o');
+    const std::string subject = dir / "dump.bin", source = dir / "src.bin", other = dir / "other.bin";
+    const struct Case {
+        const char* name;
+        std::string with;
+        int opening;
+        std::string onto;  // what the refusal names; none: another file
+    } cases[] = {{"with the test subject, for the write", subject, 1, "test subject"},
+                 {"with the source, for the write", source, 1, "source file"},
+                 {"with another file, for the write", other, 1, ""},
+                 {"with the test subject, for the relisting", subject, 2, "test subject"},
+                 {"with the source, for the relisting", source, 2, "source file"},
+                 {"with another file, for the relisting", other, 2, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.ClearRecords();
+        OpenPair(FourSource, FourSubject);
+        dir.Write("other.bin", otherBytes);
+        backend.ClickLine(form->ListBox1, 1);
+        backend.ClickAt(form->Edit4, form->Edit4.CharLeft(1));
+        backend.Type(form->Edit4, "0");  // an edit for "Apply"
+        ASSERT_TRUE(form->Button6.Enabled());
+        const std::vector<std::string> listed = Lines(form->ListBox2);
+        const std::string copied = WorkingCopy();
+        backend.ClearRecords();
+        {
+            const NamesExchangedAtOpening exchange(copyPath, c.opening, c.with);
+            backend.Click(form.get()->*GetParam().button);
+            EXPECT_TRUE(exchange.Exchanged());
+        }
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.onto.empty() ? ReplacedError() : OntoError(c.onto.c_str())});
+        EXPECT_EQ(ReadFile(subjectPath), FourSubject);
+        EXPECT_EQ(ReadFile(sourcePath), FourSource);
+        EXPECT_EQ(ReadFile(other), otherBytes);
+        EXPECT_EQ(Lines(form->ListBox2), listed);
+        if (c.opening == 1) {
+            EXPECT_EQ(WorkingCopy(), copied);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WorkingCopyNameExchangedAtItsOpening,
+                         ::testing::Values(ButtonCase{"Copy", &TForm1::Button2}, ButtonCase{"Undo", &TForm1::Button3},
+                                           ButtonCase{"CopyS", &TForm1::Button4}, ButtonCase{"UndoS", &TForm1::Button5},
+                                           ButtonCase{"Apply", &TForm1::Button6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Exchanges what two names of a folder hold, over and over, each exchange at once (both
 // names always hold something), until stopped; it then leaves each name holding what it
 // held at the start.
@@ -411,9 +490,7 @@ public:
         }
         return error_;
     }
-    bool Exchange() const {
-        return ::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0;
-    }
+    bool Exchange() const { return ExchangeNames(a_, b_); }
 
 private:
     const std::string a_, b_;
@@ -469,7 +546,7 @@ TEST_P(WorkingCopyNameExchanged, WritesAndListsOnlyTheWorkingCopy) {
         const ssize_t n = ::pread(fd, b, sizeof b, 0);
         return std::string(b, n > 0 ? static_cast<std::size_t>(n) : 0);
     };
-    const std::vector<std::string> refusals{NotRegularError(), OntoError("test subject")};
+    const std::vector<std::string> refusals{NotRegularError(), AnotherNameError(), OntoError("test subject")};
 
     constexpr int Clicks = 1000;
     NameExchanger exchanger(copyPath, other);

@@ -1,6 +1,13 @@
 #include "tests/support/nemtrak_fixture.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "ui/Files.h"
 
@@ -70,6 +77,26 @@ std::vector<std::string> ModelLines(const std::string& file) {
     return lines;
 }
 
+bool ExchangeNames(const std::string& a, const std::string& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+NamesExchangedAtOpening::NamesExchangedAtOpening(std::string name, int opening, std::string other)
+    : name_(std::move(name)), other_(std::move(other)), opening_(opening) {
+    ui::SetOpenHook([this](const ui::String& opened) {
+        if (opened != name_ || ++openings_ != opening_) return;
+        exchanged_ = ExchangeNames(name_, other_);
+        if (!exchanged_)
+            ADD_FAILURE() << "cannot exchange " << name_ << " and " << other_ << ": " << std::strerror(errno);
+    });
+}
+
+NamesExchangedAtOpening::~NamesExchangedAtOpening() {
+    ui::SetOpenHook(nullptr);
+    if (exchanged_ && !ExchangeNames(name_, other_))
+        ADD_FAILURE() << "cannot exchange back " << name_ << " and " << other_ << ": " << std::strerror(errno);
+}
+
 NemtrakTest::NemtrakTest() : form(std::make_unique<TForm1>(nullptr)) { form->Show(); }
 
 NemtrakTest::~NemtrakTest() { form.reset(); }
@@ -116,6 +143,14 @@ void WorkingCopyTest::ClickWhileTheWorkingCopyIsShared(ui::TButton& button) {
     }
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0].rfind("Cannot open file \"" + copyPath + "\".", 0), 0u) << BoxTexts()[0];
+}
+
+bool WorkingCopyTest::NamesCanBeExchanged() const {
+    const std::string a = dir.Write("exchange-a", "a"), b = dir.Write("exchange-b", "b");
+    const bool exchanged = ExchangeNames(a, b);
+    ::unlink(a.c_str());
+    ::unlink(b.c_str());
+    return exchanged;
 }
 
 }  // namespace nemtrak_test

@@ -49,6 +49,28 @@ std::vector<std::string> Lines(const ui::TListBox& list);
 std::string ModelLine(std::uint32_t offset, const std::string& bytes);
 std::vector<std::string> ModelLines(const std::string& file);
 
+// Exchanges what two names hold, both at once (renameat2 RENAME_EXCHANGE); false, with errno
+// set, when that fails.
+bool ExchangeNames(const std::string& a, const std::string& b);
+
+// While it lives, the open hook exchanges the name with the other one at the very moment the
+// program opens the name for the given time (1: the first opening from now on); the names
+// are exchanged back when it ends.
+class NamesExchangedAtOpening {
+public:
+    NamesExchangedAtOpening(std::string name, int opening, std::string other);
+    ~NamesExchangedAtOpening();
+    NamesExchangedAtOpening(const NamesExchangedAtOpening&) = delete;
+    NamesExchangedAtOpening& operator=(const NamesExchangedAtOpening&) = delete;
+    bool Exchanged() const { return exchanged_; }
+
+private:
+    const std::string name_, other_;
+    const int opening_;
+    int openings_ = 0;
+    bool exchanged_ = false;
+};
+
 class NemtrakTest : public ::testing::Test {
 protected:
     NemtrakTest();
@@ -79,6 +101,8 @@ protected:
     // get through and only the listing, which needs the file to itself, fails; expects
     // that one error box.
     void ClickWhileTheWorkingCopyIsShared(ui::TButton& button);
+    // Whether names of the scratch folder can be exchanged (ExchangeNames) on its file system.
+    bool NamesCanBeExchanged() const;
 
     std::string sourceBytes, subjectBytes;
     std::string sourcePath, subjectPath, copyPath;
