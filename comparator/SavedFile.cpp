@@ -192,10 +192,12 @@ bool ReplacementFile::Commit() {
     return ok;
 }
 
-// The target is at every moment the old file or the complete new one: a new name is linked
-// at once (never over a file that appeared meanwhile), a file in place is replaced by a
-// rename from a hidden name. What stands at the target is examined when the output is put in
-// its place, as it may have changed since the output was opened.
+// The target is at every moment what it held or the complete output. An unnamed output is
+// linked at the target's name when that is free. Otherwise what stands at the target is
+// examined as it is now, since it may have changed since the output was opened: a regular
+// file this process may write, also one that appeared meanwhile, is replaced by a rename from
+// a hidden name (a named output's own, or one the unnamed output is linked at first), and
+// anything else is left as it is. A named output takes a free name by the same rename.
 bool ReplacementFile::PutInPlace(int fd) {
     if (temp_.empty()) {
         if (LinkUnnamed(fd, target_)) return true;
