@@ -60,9 +60,11 @@ enum class TargetState {
     Refused,      // anything else
 };
 
-// Examines the target; for a file there, `st` is its status.
+// Examines the target; for a file there, `st` is its status. A link to no file holds the
+// name: it is refused, not replaced.
 TargetState Examine(const std::string& target, struct stat& st) {
-    if (stat(target.c_str(), &st) != 0) return errno == ENOENT ? TargetState::Absent : TargetState::Refused;
+    if (stat(target.c_str(), &st) != 0)
+        return errno == ENOENT && lstat(target.c_str(), &st) != 0 ? TargetState::Absent : TargetState::Refused;
     if (!S_ISREG(st.st_mode)) return TargetState::Refused;
     // The rule that opens file "A" or "B" read-only: a file without any write bit stays
     // unwritten also when root could write it.
@@ -192,10 +194,12 @@ bool ReplacementFile::Commit() {
     return ok;
 }
 
-// The target is at every moment the old file or the complete new one: a new name is linked
-// at once (never over a file that appeared meanwhile), a file in place is replaced by a
-// rename from a hidden name. What stands at the target is examined when the output is put in
-// its place, as it may have changed since the output was opened.
+// The target is at every moment what it held or the complete output. An unnamed output is
+// linked at the target's name when that is free. Otherwise what stands at the target is
+// examined as it is now, since it may have changed since the output was opened: a regular
+// file this process may write, also one that appeared meanwhile, is replaced by a rename from
+// a hidden name (a named output's own, or one the unnamed output is linked at first), and
+// anything else is left as it is. A named output takes a free name by the same rename.
 bool ReplacementFile::PutInPlace(int fd) {
     if (temp_.empty()) {
         if (LinkUnnamed(fd, target_)) return true;
@@ -208,8 +212,8 @@ bool ReplacementFile::PutInPlace(int fd) {
         if (state == TargetState::Replaceable) TakeOwnership(fd, st);
         return std::rename(temp_.c_str(), target_.c_str()) == 0;
     }
-    // The name is taken: by something refused, by nothing any more, or by a dangling link
-    // that no link may replace, the output is not put in place.
+    // The name is taken: by something refused (a link to no file among them), or by nothing
+    // any more, the output is not put in place.
     if (state != TargetState::Replaceable) return false;
     for (int tries = 0; tries < 100; ++tries) {
         const std::string hidden = HiddenName(target_, RandomEnding());

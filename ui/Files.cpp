@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -43,40 +44,105 @@ std::function<void(const String&)>& OpenHook() {
     return hook;
 }
 
+std::function<void(const String&, int)>& LookedHook() {
+    static std::function<void(const String&, int)> hook;
+    return hook;
+}
+
+// Retries of a creating open whose name is taken but holds nothing by the time it is looked
+// at, and links followed to create the file that a dangling one leads to.
+constexpr int kCreateTries = 10;
+constexpr int kLinksFollowed = 40;
+
+int OpenRetrying(const char* path, int flags, unsigned mode = 0) {
+    int fd;
+    do fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Where the symbolic link at the name leads, as a name of its own (relative to the link's
+// folder); empty when the name holds no link.
+String LinkTarget(const String& name) {
+    char to[4096];
+    const ssize_t n = ::readlink(name.c_str(), to, sizeof to);
+    if (n <= 0 || n == ssize_t(sizeof to)) return String();
+    const String target(to, std::size_t(n));
+    const auto slash = name.rfind('/');
+    if (target[0] == '/' || slash == String::npos) return target;
+    return name.substr(0, slash + 1) + target;
+}
+
+// Opens the regular file that the descriptor `looked` (O_PATH) stands for, with the flags;
+// the name is not used again, so whatever it holds by now is never opened. -1 with errno.
+int OpenLookedAt(int looked, const struct stat& seen, int flags) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", looked);
+    const int fd = OpenRetrying(path, (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // The file opened must be the one looked at.
+    struct stat st;
+    int e = 0;
+    if (::fstat(fd, &st) != 0) e = errno;
+    else if (S_ISREG(st.st_mode) && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino) return fd;
+    ::close(fd);
+    errno = e;
+    return -1;
+}
+
 }  // namespace
 
 void SetOpenHook(std::function<void(const String& name)> hook) { OpenHook() = std::move(hook); }
 
+void SetLookedHook(std::function<void(const String& name, int looked)> hook) { LookedHook() = std::move(hook); }
+
 int OpenRegularFile(const String& name, int flags, unsigned mode) {
     if (const auto& hook = OpenHook()) hook(name);
-    // The name is looked at first, as the open would see it, and only a regular file (or a
-    // free name that O_CREAT may fill) is opened: opening a FIFO lets a writer waiting for it
-    // go on, opening a device can act on it.
-    struct stat st;
-    const bool followLinks = (flags & O_NOFOLLOW) == 0;
-    if ((followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0) {
-        if (!S_ISREG(st.st_mode)) {
+    // The name is looked at through a descriptor that opens nothing (O_PATH), and only a
+    // regular file is then opened, through that descriptor: opening a FIFO lets a writer
+    // waiting for it go on, opening a device can act on it, and the name may hold either by
+    // the time it would be opened again.
+    const bool create = (flags & O_CREAT) != 0;
+    const int noFollow = flags & O_NOFOLLOW;
+    String path = name;
+    for (int tries = 0, links = 0; tries < kCreateTries;) {
+        if (create) {
+            // A free name is filled with a new file, which is this call's own.
+            const int fd = OpenRetrying(path.c_str(), flags | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+            if (fd >= 0 || errno != EEXIST) return fd;
+        }
+        const int looked = OpenRetrying(path.c_str(), O_PATH | O_CLOEXEC | noFollow);
+        if (looked < 0) {
+            if (!create || errno != ENOENT) return -1;
+            // The name held nothing any more, or holds a link to no file, which leads to
+            // the name to create, as open(2) would follow it.
+            const String to = noFollow || links == kLinksFollowed ? String() : LinkTarget(path);
+            if (to.empty()) {
+                ++tries;
+            } else {
+                path = to;
+                ++links;
+            }
+            continue;
+        }
+        struct stat st;
+        int fd = -1, e = 0;
+        if (::fstat(looked, &st) != 0) {
+            e = errno;
+        } else if (!S_ISREG(st.st_mode)) {
             // The causes that opening the name would give: a link not to be followed, a
             // folder, a socket; nothing for a FIFO or a device, which would open.
-            errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : S_ISSOCK(st.st_mode) ? ENXIO : 0;
-            return -1;
+            e = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : S_ISSOCK(st.st_mode) ? ENXIO : 0;
+        } else {
+            if (const auto& hook = LookedHook()) hook(name, looked);
+            fd = OpenLookedAt(looked, st, flags);
+            e = errno;
         }
-    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-        return -1;
+        ::close(looked);
+        errno = e;
+        return fd;
     }
-    // The name may lead elsewhere by now: the open does not wait, and the descriptor is
-    // examined again.
-    int fd;
-    do fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    int e = 0;
-    if (::fstat(fd, &st) != 0) e = errno;
-    else if (!S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : 0;
-    else if (const int fl = ::fcntl(fd, F_GETFL); fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) return fd;
-    else e = errno;
-    ::close(fd);
-    errno = e;
+    errno = ENOENT;
     return -1;
 }
 

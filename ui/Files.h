@@ -18,17 +18,24 @@ constexpr unsigned fmShareCompat = 0x0000, fmShareExclusive = 0x0010, fmShareDen
 constexpr unsigned fmCreate = 0xFFFF;
 
 // Opens a name that must be a regular file, with open(2)'s flags and mode (O_CLOEXEC
-// added). The name is examined first (stat, or lstat with O_NOFOLLOW) and anything else is
-// refused without being opened at all: opening a FIFO or a device has effects of its own. As
-// the name may change meanwhile, the open does not wait and the descriptor is examined
-// again; the descriptor returned blocks as usual. -1 with errno otherwise: the system's
-// cause (ELOOP for a link under O_NOFOLLOW, ENXIO for a socket), EISDIR for a folder, 0 for
-// anything else that is not a regular file (a FIFO or device).
+// added). The name is looked at through a descriptor that opens nothing (O_PATH; the link
+// itself with O_NOFOLLOW), and anything but a regular file is refused without being opened at
+// all: opening a FIFO or a device has effects of its own. A regular file is then opened
+// through that descriptor, never by the name again, whatever the name holds by then; the
+// file opened must be the one looked at. With O_CREAT a free name is filled with a new file
+// (O_EXCL), also where a link to no file leads unless O_NOFOLLOW is given. -1 with errno
+// otherwise: the system's cause (ELOOP for a link under O_NOFOLLOW, ENXIO for a socket),
+// EISDIR for a folder, 0 for anything else that is not a regular file (a FIFO or device).
 int OpenRegularFile(const String& name, int flags, unsigned mode = 0);
 
-// Runs at the start of every OpenRegularFile with the name about to be examined and opened
+// Runs at the start of every OpenRegularFile with the name about to be looked at and opened
 // (tests change what a name holds at that very moment); none by default.
 void SetOpenHook(std::function<void(const String& name)> hook);
+
+// Runs in OpenRegularFile once the name was looked at and found a regular file, before that
+// file is opened, with the name and the descriptor looked at (O_PATH); tests change what the
+// name holds, or what the descriptor stands for, at that very moment. None by default.
+void SetLookedHook(std::function<void(const String& name, int looked)> hook);
 
 // A check of the file that a file stream, Reset or Rewrite has opened, given the status of
 // its descriptor (fstat) before the file is locked, emptied, read or written: it refuses

@@ -15,6 +15,7 @@
 
 #include "tests/support/ForkedChild.h"
 #include "tests/support/LargeText.h"
+#include "tests/support/NoUnnamedFiles.h"
 #include "tests/support/NonRegularFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/comparator_fixture.h"
@@ -565,38 +566,56 @@ TEST_P(SavedFilesTest, FailedSyncIsAWriteErrorAndLeavesTheTargetAsItWas) {
 }
 
 // What stands at the target may change between the dialog and the moment the output takes
-// the name (here while the output is synced): the output goes in place only of a regular
-// file this process may write, taking that file's permission bits, owner and group (where
-// the process may give them); anything else that turned up or was made of the target then
-// stays as it is, with the message of a failed write.
+// the name (here while the output is synced): the output takes a name that is still free, or
+// goes in place of a regular file this process may write, taking that file's permission
+// bits, owner and group (where the process may give them); anything else that turned up or
+// was made of the target (a read-only file, a FIFO, a folder, a link to no file) then stays
+// as it is, with the message of a failed write. So for an output without a name until it
+// is complete and for one with a hidden name beside the target from the start, as where
+// the file system keeps no unnamed files.
 TEST_P(SavedFilesTest, TargetThatChangedBeforeTheOutputTakesTheNameIsExaminedAgain) {
     OpenDifferentPair();
-    enum class Change { AppearsWritable, AppearsReadOnly, AppearsAsFifo, BecomesReadOnly, BecomesFifo };
+    enum class Change {
+        None,
+        AppearsWritable,
+        AppearsReadOnly,
+        AppearsAsFifo,
+        AppearsAsLinkToNoFile,
+        BecomesReadOnly,
+        BecomesFifo,
+        BecomesFolder
+    };
+    enum class Outcome { Created, Replaced, Kept };
     struct Case {
         const char* name;
         Change change;
-        bool replaced;
+        bool existsAtFirst;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"a file appears", Change::AppearsWritable, true},
-        {"a read-only file appears", Change::AppearsReadOnly, false},
-        {"a FIFO appears", Change::AppearsAsFifo, false},
-        {"the file becomes read-only", Change::BecomesReadOnly, false},
-        {"the file becomes a FIFO", Change::BecomesFifo, false},
+        {"the name stays free", Change::None, false, Outcome::Created},
+        {"a file appears", Change::AppearsWritable, false, Outcome::Replaced},
+        {"a read-only file appears", Change::AppearsReadOnly, false, Outcome::Kept},
+        {"a FIFO appears", Change::AppearsAsFifo, false, Outcome::Kept},
+        {"a link to no file appears", Change::AppearsAsLinkToNoFile, false, Outcome::Kept},
+        {"the file becomes read-only", Change::BecomesReadOnly, true, Outcome::Kept},
+        {"the file becomes a FIFO", Change::BecomesFifo, true, Outcome::Kept},
+        {"the file becomes a folder", Change::BecomesFolder, true, Outcome::Kept},
     };
-    const std::string target = dir / "target.bin";
+    const std::string target = dir / "target.bin", ledTo = dir / "led-to.bin";
     // Also as another user, whose own files the changes are then.
     const bool asRoot = test_support::RunningAsRoot();
-    auto runCases = [&] {
+    auto runCases = [&](bool hiddenName) {
         for (const Case& c : cases) {
             for (const Output o : Outputs) {
-                SCOPED_TRACE(std::string(c.name) + ", " + OutputName(o));
-                ::unlink(target.c_str());
-                const bool existsAtFirst = c.change == Change::BecomesReadOnly || c.change == Change::BecomesFifo;
-                if (existsAtFirst) dir.Write("target.bin", "theirs");
+                SCOPED_TRACE(std::string(c.name) + ", " + OutputName(o) + (hiddenName ? ", hidden name" : ", unnamed"));
+                std::error_code ignored;
+                std::filesystem::remove(target, ignored);
+                if (c.existsAtFirst) dir.Write("target.bin", "theirs");
                 const auto before = Listing(dir.Path());
                 auto change = [&] {
                     switch (c.change) {
+                        case Change::None: break;
                         case Change::AppearsWritable:
                             dir.Write("target.bin", "theirs");
                             test_support::GiveToUnprivileged(target);
@@ -606,15 +625,22 @@ TEST_P(SavedFilesTest, TargetThatChangedBeforeTheOutputTakesTheNameIsExaminedAga
                             dir.Write("target.bin", "theirs");
                             ::chmod(target.c_str(), 0444);
                             break;
+                        case Change::AppearsAsLinkToNoFile: ::symlink(ledTo.c_str(), target.c_str()); break;
                         case Change::BecomesReadOnly: ::chmod(target.c_str(), 0444); break;
                         case Change::BecomesFifo: ::unlink(target.c_str()); [[fallthrough]];
                         case Change::AppearsAsFifo: ::mkfifo(target.c_str(), 0666); break;
+                        case Change::BecomesFolder:
+                            ::unlink(target.c_str());
+                            ::mkdir(target.c_str(), 0777);
+                            break;
                     }
                 };
-                bool changed = false;
+                bool changed = false, named = false;
                 {
                     const SyncSeam seam([&](int fd) {
                         if (!changed && !IsFolder(fd)) {
+                            for (const std::string& n : Listing(dir.Path()))
+                                named = named || n.rfind(".target.bin.", 0) == 0;
                             change();
                             changed = true;
                         }
@@ -624,33 +650,66 @@ TEST_P(SavedFilesTest, TargetThatChangedBeforeTheOutputTakesTheNameIsExaminedAga
                     WriteOutput(o, target);
                 }
                 ASSERT_TRUE(changed);
+                EXPECT_EQ(named, hiddenName);
                 struct stat st {};
-                ASSERT_EQ(::stat(target.c_str(), &st), 0);
-                if (c.replaced) {
-                    EXPECT_TRUE(ui.Boxes().empty());
-                    EXPECT_NE(ReadFile(target), "theirs");
-                    EXPECT_EQ(st.st_mode & 07777, 0604u);
-                    if (asRoot) {
-                        EXPECT_EQ(st.st_uid, test_support::UnprivilegedId);
-                        EXPECT_EQ(st.st_gid, test_support::UnprivilegedId);
-                    }
-                } else if (c.change == Change::AppearsAsFifo || c.change == Change::BecomesFifo) {
+                if (::lstat(target.c_str(), &st) != 0) {
+                    ADD_FAILURE() << "nothing at the target";
+                    continue;
+                }
+                if (c.outcome == Outcome::Kept) {
                     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка записи файла"});
-                    EXPECT_TRUE(S_ISFIFO(st.st_mode));
                 } else {
-                    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка записи файла"});
+                    EXPECT_TRUE(ui.Boxes().empty());
                     ASSERT_TRUE(S_ISREG(st.st_mode));
-                    EXPECT_EQ(ReadFile(target), "theirs");
-                    EXPECT_EQ(st.st_mode & 07777, 0444u);
+                    EXPECT_NE(ReadFile(target), "theirs");
+                    EXPECT_NE(ReadFile(target), "");
+                }
+                switch (c.change) {
+                    case Change::None: break;
+                    case Change::AppearsWritable:
+                        EXPECT_EQ(st.st_mode & 07777, 0604u);
+                        if (asRoot) {
+                            EXPECT_EQ(st.st_uid, test_support::UnprivilegedId);
+                            EXPECT_EQ(st.st_gid, test_support::UnprivilegedId);
+                        }
+                        break;
+                    case Change::AppearsAsFifo:
+                    case Change::BecomesFifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+                    case Change::AppearsAsLinkToNoFile:
+                        EXPECT_TRUE(S_ISLNK(st.st_mode));
+                        EXPECT_FALSE(test_support::Exists(ledTo));
+                        break;
+                    case Change::BecomesFolder:
+                        EXPECT_TRUE(S_ISDIR(st.st_mode));
+                        EXPECT_TRUE(std::filesystem::is_empty(target));
+                        break;
+                    case Change::AppearsReadOnly:
+                    case Change::BecomesReadOnly:
+                        ASSERT_TRUE(S_ISREG(st.st_mode));
+                        EXPECT_EQ(ReadFile(target), "theirs");
+                        EXPECT_EQ(st.st_mode & 07777, 0444u);
+                        break;
                 }
                 auto after = Listing(dir.Path());
-                if (!existsAtFirst) after.erase("target.bin");
+                if (!c.existsAtFirst) after.erase("target.bin");
                 EXPECT_EQ(after, before);
             }
         }
     };
-    runCases();
-    test_support::RunUnprivileged(runCases, dir.Path());
+    const int unnamed = ::open(dir.Path().c_str(), O_TMPFILE | O_RDWR, 0600);
+    const bool unnamedHere = unnamed >= 0;
+    if (unnamed >= 0) ::close(unnamed);
+    runCases(!unnamedHere);
+    test_support::RunUnprivileged([&] { runCases(!unnamedHere); }, dir.Path());
+    if (!unnamedHere) return;
+    test_support::RunInForkedChild(
+        test_support::RefuseUnnamedFiles,
+        [&] {
+            runCases(true);
+            test_support::RunUnprivileged([&] { runCases(true); }, dir.Path());
+        },
+        "cannot keep this process from making unnamed files: the run with hidden names was skipped",
+        "the run with hidden names failed (its failures are printed above)");
 }
 
 // --- fragments --------------------------------------------------------------------------------

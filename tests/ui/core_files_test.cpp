@@ -10,14 +10,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
 
+#include "tests/support/ExchangeAfterLook.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/NonRegularFiles.h"
+#include "tests/support/Unprivileged.h"
 #include "ui/Files.h"
 
 using namespace ui;
@@ -240,6 +243,92 @@ TEST_F(CoreFiles, NamesThatAreNotRegularFilesAreNeverOpened) {
     for (const String& name : {link, device}) ::unlink(name.c_str());
 }
 
+// Another process exchanges the regular file at the name with a FIFO whose writer waits for
+// a reader, or with a device, after the name was looked at and before the file is opened
+// (and back once the opening returned). What is opened is the file looked at, for every way
+// of opening, and nothing else: the writer goes on waiting and the device is never opened.
+// Also as another user, whose file it then is.
+TEST_F(CoreFiles, NameExchangedAfterTheLookOpensTheFileLookedAt) {
+    const String fifoPath = dir + "/writer.fifo", device = dir + "/null";
+    test_support::FifoWithWaitingWriter fifo(fifoPath);
+    std::vector<String> intruders{fifoPath};
+    std::unique_ptr<test_support::OpenWatch> deviceWatch;
+    if (test_support::MakeNullDevice(device)) {
+        deviceWatch = std::make_unique<test_support::OpenWatch>(device);
+        intruders.push_back(device);
+    }
+    test_support::GiveToUnprivileged(data);
+    struct stat looked {};
+    ASSERT_EQ(::stat(data.c_str(), &looked), 0);
+    const struct Opening {
+        const char* what;
+        int flags;
+    } openings[] = {
+        {"reading", O_RDONLY},
+        {"writing", O_WRONLY},
+        {"reading and writing", O_RDWR},
+        {"the name itself", O_RDWR | O_NOFOLLOW},
+        {"emptied", O_RDWR | O_TRUNC},
+        {"created", O_RDWR | O_CREAT},
+        {"created, the name itself", O_RDWR | O_CREAT | O_NOFOLLOW},
+    };
+    auto openAll = [&] {
+        for (const String& intruder : intruders) {
+            for (const Opening& o : openings) {
+                SCOPED_TRACE(intruder + ", " + o.what);
+                Write("data.bin", "0123456789");
+                int fd;
+                {
+                    const test_support::ExchangeAfterLook exchange(data, intruder);
+                    fd = OpenRegularFile(data, o.flags, 0644);
+                    EXPECT_TRUE(exchange.Happened());
+                }
+                EXPECT_FALSE(fifo.Opened());
+                if (deviceWatch) {
+                    EXPECT_FALSE(deviceWatch->Opened());
+                }
+                ASSERT_GE(fd, 0) << std::strerror(errno);
+                struct stat st {};
+                EXPECT_EQ(::fstat(fd, &st), 0);
+                EXPECT_TRUE(st.st_dev == looked.st_dev && st.st_ino == looked.st_ino);
+                EXPECT_EQ(st.st_size, (o.flags & O_TRUNC) ? 0 : 10);
+                EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, o.flags & O_ACCMODE);
+                ::close(fd);
+            }
+        }
+    };
+    openAll();
+    test_support::RunUnprivileged(openAll, dir);
+    EXPECT_TRUE(fifo.WriterWaitedUntilNow());
+    ::unlink(device.c_str());
+}
+
+// The file opened must be the one looked at: here the descriptor looked at stands for
+// another file by the time the file is opened through it, and the opening is refused as if
+// the name held no regular file, without handing out that other file.
+TEST_F(CoreFiles, FileOpenedOtherThanTheOneLookedAtIsRefused) {
+    const String other = Write("copy.bin", "other");
+    for (const int flags : {O_RDONLY, O_RDWR, O_RDWR | O_NOFOLLOW, O_RDWR | O_CREAT}) {
+        SCOPED_TRACE(flags);
+        SetLookedHook([&](const String& name, int looked) {
+            ASSERT_EQ(name, data);
+            const int replacement = ::open(other.c_str(), O_PATH | O_CLOEXEC);
+            ASSERT_GE(replacement, 0);
+            EXPECT_EQ(::dup3(replacement, looked, O_CLOEXEC), looked);
+            ::close(replacement);
+        });
+        errno = EINVAL;
+        const int fd = OpenRegularFile(data, flags, 0644);
+        const int e = errno;
+        SetLookedHook(nullptr);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(e, 0);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_EQ(Contents(other), "other");
+    EXPECT_EQ(Contents(data).size(), 10u);
+}
+
 TEST_F(CoreFiles, ByteFileReadsSeeksAndWrites) {
     TByteFile f;
     f.AssignFile(data);
@@ -329,6 +418,17 @@ TEST_F(CoreFiles, ByteFileAssignedWithoutFollowingLinksRefusesThem) {
     followed.Reset();
     EXPECT_EQ(followed.Read(), 0);
     followed.CloseFile();
+
+    // Followed, a link to no file (here a relative one) leads to the file Rewrite creates.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink("copy.bin", link.c_str()), 0);
+    followed.Rewrite();
+    followed.Write('c');
+    followed.CloseFile();
+    EXPECT_EQ(Contents(dir + "/copy.bin"), "c");
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(CoreFiles, SharedByteFilesOpenTogether) {
