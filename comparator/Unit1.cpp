@@ -258,6 +258,7 @@ void TFormMain::BindEvents() {
 
     StringGrid1.OnKeyDown = Handler(&TFormMain::StringGrid1KeyDown);
     StringGrid1.OnKeyUp = Handler(&TFormMain::StringGrid1KeyUp);
+    StringGrid1.OnKeyPress = Handler(&TFormMain::StringGrid1KeyPress);
     StringGrid1.OnEnter = Handler(&TFormMain::StringGrid1Enter);
     StringGrid1.OnDrawCell = Bind(this, &TFormMain::StringGrid1DrawCell);
     StringGrid1.OnClick = Handler(&TFormMain::StringGrid1Click);
@@ -269,6 +270,7 @@ void TFormMain::BindEvents() {
 
     StringGrid2.OnKeyDown = Handler(&TFormMain::StringGrid2KeyDown);
     StringGrid2.OnKeyUp = Handler(&TFormMain::StringGrid2KeyUp);
+    StringGrid2.OnKeyPress = Handler(&TFormMain::StringGrid2KeyPress);
     StringGrid2.OnEnter = Handler(&TFormMain::StringGrid2Enter);
     StringGrid2.OnDrawCell = Bind(this, &TFormMain::StringGrid2DrawCell);
     StringGrid2.OnClick = Handler(&TFormMain::StringGrid2Click);

@@ -98,6 +98,24 @@ struct FileSide {
     std::int32_t SelStart = 0, SelEnd = 0, SelLen = 0;
     std::int32_t SelAnchorRow = 0;
 
+    // Typing while Shift is held (a capital digit). The Shift key-down highlights the rows
+    // by putting the current cell on column 16; what is typed before any move belongs to the
+    // cell the user was on.
+    enum class ShiftTyping {
+        None,
+        // The Shift key-down moved the current cell from (ShiftFromCol, ShiftFromRow) to
+        // column 16 of that row; a character typed now goes back there.
+        Moved,
+        // Shift went down over the editor open on the edit under way: the current cell stays
+        // in the editor, and a move key or the release of Shift puts the highlight up first.
+        Held,
+        // A character was typed since Shift went down: the current cell stays where it was
+        // typed, and a move key puts the highlight up first.
+        Typed,
+    };
+    ShiftTyping TypingUnderShift = ShiftTyping::None;
+    std::int32_t ShiftFromCol = 0, ShiftFromRow = 0;
+
     ui::String SaveName;
     std::int32_t GotoFor = 0;
     std::int32_t SearchIn = 0;
@@ -213,6 +231,8 @@ public:
     void StringGrid2KeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
     void StringGrid1KeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
     void StringGrid2KeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift);
+    void StringGrid1KeyPress(ui::TObject* Sender, char& Key);
+    void StringGrid2KeyPress(ui::TObject* Sender, char& Key);
     void ScrollBar1Scroll(ui::TObject* Sender, ui::TScrollCode ScrollCode, int& ScrollPos);
     void StringGrid1Enter(ui::TObject* Sender);
     void StringGrid2Enter(ui::TObject* Sender);
@@ -367,8 +387,15 @@ private:
     void AskSaveChanges(FileSide& side);
 
     void ViewKeyDown(FileSide& side, ui::Word key);
-    void ViewKeyUp(FileSide& side, ui::TShiftState shift);
+    void ViewKeyUp(FileSide& side, ui::Word key, ui::TShiftState shift);
+    void ViewKeyPress(FileSide& side, char key);
     void ViewEnter(FileSide& side);
+    void ViewExit(FileSide& side);
+    // The rows from the anchor row to the current row selected across all 16 byte columns;
+    // the current cell goes to column 16 of its row.
+    void ShowRowSelection(FileSide& side);
+    // The grid's editor is open on the cell of the side's edit under way.
+    bool EditorOnOpenEdit(const FileSide& side) const;
     void ViewDrawCell(FileSide& side, int col, int row);
     bool SelectionAddress(FileSide& side, int row, std::int32_t& address) const;
 

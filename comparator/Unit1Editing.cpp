@@ -7,8 +7,8 @@ using namespace ui;
 
 void TFormMain::StringGrid1Click(TObject*) { ViewClick(A); }
 void TFormMain::StringGrid2Click(TObject*) { ViewClick(B); }
-void TFormMain::StringGrid1Exit(TObject*) { ClearSelection(StringGrid1); }
-void TFormMain::StringGrid2Exit(TObject*) { ClearSelection(StringGrid2); }
+void TFormMain::StringGrid1Exit(TObject*) { ViewExit(A); }
+void TFormMain::StringGrid2Exit(TObject*) { ViewExit(B); }
 void TFormMain::StringGrid1GetEditMask(TObject*, int, int, String& Value) { Value = ">AA;0"; }
 void TFormMain::StringGrid2GetEditMask(TObject*, int, int, String& Value) { Value = ">AA;0"; }
 void TFormMain::StringGrid1GetEditText(TObject*, int ACol, int ARow, String& Value) {
@@ -121,6 +121,8 @@ void TFormMain::ViewSetEditText(FileSide& side, int col, int row, const String& 
 }
 
 void TFormMain::ViewSelectCell(FileSide& side, int col, int row) {
+    // The user moved on: what is typed next goes where the current cell is.
+    side.TypingUnderShift = FileSide::ShiftTyping::None;
     const bool empty = side.IsOpen() ? !IsFileByteCell(side, col, row) : side.Grid.Cells(col, row).empty();
     if (empty) {
         // The move goes ahead; an open edit stays open until a byte is selected again.
@@ -134,6 +136,7 @@ void TFormMain::ViewSelectCell(FileSide& side, int col, int row) {
 }
 
 void TFormMain::ViewClick(FileSide& side) {
+    side.TypingUnderShift = FileSide::ShiftTyping::None;
     NoteCurrentCell(side);
     // A click into one view commits the edits of the other.
     if (side.Other->Modified) CommitSide(*side.Other);

@@ -9,8 +9,10 @@ using namespace ui;
 
 void TFormMain::StringGrid1KeyDown(TObject*, Word& Key, TShiftState) { ViewKeyDown(A, Key); }
 void TFormMain::StringGrid2KeyDown(TObject*, Word& Key, TShiftState) { ViewKeyDown(B, Key); }
-void TFormMain::StringGrid1KeyUp(TObject*, Word&, TShiftState Shift) { ViewKeyUp(A, Shift); }
-void TFormMain::StringGrid2KeyUp(TObject*, Word&, TShiftState Shift) { ViewKeyUp(B, Shift); }
+void TFormMain::StringGrid1KeyUp(TObject*, Word& Key, TShiftState Shift) { ViewKeyUp(A, Key, Shift); }
+void TFormMain::StringGrid2KeyUp(TObject*, Word& Key, TShiftState Shift) { ViewKeyUp(B, Key, Shift); }
+void TFormMain::StringGrid1KeyPress(TObject*, char& Key) { ViewKeyPress(A, Key); }
+void TFormMain::StringGrid2KeyPress(TObject*, char& Key) { ViewKeyPress(B, Key); }
 void TFormMain::StringGrid1Enter(TObject*) { ViewEnter(A); }
 void TFormMain::StringGrid2Enter(TObject*) { ViewEnter(B); }
 
@@ -20,6 +22,25 @@ void TFormMain::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect, TGridDr
 void TFormMain::StringGrid2DrawCell(TObject*, int ACol, int ARow, TRect, TGridDrawState) {
     ViewDrawCell(B, ACol, ARow);
 }
+
+namespace {
+
+// The keys by which the view itself moves its current cell (Left, Right, Home and End move
+// the caret instead while the editor is open).
+bool IsMoveKey(Word key) {
+    switch (key) {
+        case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_LEFT: case VK_RIGHT:
+        case VK_HOME: case VK_END: case VK_TAB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A character the view types into a cell (the editor opens for it).
+bool TypesIntoCell(char c) { return c == '\b' || (static_cast<unsigned char>(c) >= 32 && c != 127); }
+
+}  // namespace
 
 // The address of `row` for a selection end: the row's own address, or, for a row past
 // the end of the file, that of the last row above it that has one. False when there is
@@ -44,6 +65,10 @@ void TFormMain::ViewKeyDown(FileSide& side, Word key) {
     TStringGrid& grid = side.Grid;
     // The views may have been loaded anew under the current cell since it was selected.
     if (CellEmpty && IsFileByteCell(side, grid.Col(), grid.Row())) CellEmpty = false;
+    // A move ends the typing under Shift; a highlight held back goes up before it.
+    using Typing = FileSide::ShiftTyping;
+    const bool heldBack = side.TypingUnderShift == Typing::Held || side.TypingUnderShift == Typing::Typed;
+    if (IsMoveKey(key)) side.TypingUnderShift = Typing::None;
     if (CellEmpty || !side.IsOpen()) return;
 
     if (key == VK_RETURN && side.Editing) FinishCellEdit(side);
@@ -57,7 +82,22 @@ void TFormMain::ViewKeyDown(FileSide& side, Word key) {
             side.EditCol = grid.Col();
             SelectionAddress(side, grid.Row(), side.SelStart);
         }
-        grid.SetSelection(TGridRect{1, side.SelAnchorRow, 16, grid.Row()});
+        if (EditorOnOpenEdit(side)) {
+            // A capital typed now goes on in this editor: the current cell stays in it.
+            if (side.TypingUnderShift != Typing::Typed) side.TypingUnderShift = Typing::Held;
+        } else {
+            // (The key repeats while it is held: the cell it came from is kept.)
+            const bool moved = side.TypingUnderShift == Typing::Moved && grid.Col() == 16 &&
+                               grid.Row() == side.ShiftFromRow;
+            if (!moved) {
+                side.ShiftFromCol = grid.Col();
+                side.ShiftFromRow = grid.Row();
+            }
+            side.TypingUnderShift = Typing::Moved;
+            ShowRowSelection(side);
+        }
+    } else if (heldBack && IsMoveKey(key)) {
+        ShowRowSelection(side);
     }
 
     if (grid.Cells(0, 1).empty() || side.Editing) return;
@@ -120,9 +160,16 @@ void TFormMain::ViewKeyDown(FileSide& side, Word key) {
     ScrollBar1.SetPosition(top / 16);
 }
 
-void TFormMain::ViewKeyUp(FileSide& side, TShiftState shift) {
+void TFormMain::ViewKeyUp(FileSide& side, Word key, TShiftState shift) {
     TStringGrid& grid = side.Grid;
     if (CellEmpty && IsFileByteCell(side, grid.Col(), grid.Row())) CellEmpty = false;
+    if (key == VK_SHIFT) {
+        // Shift held over the open editor and nothing typed: a Shift press alone, which
+        // highlights its row.
+        const bool held = side.TypingUnderShift == FileSide::ShiftTyping::Held;
+        side.TypingUnderShift = FileSide::ShiftTyping::None;
+        if (held && !CellEmpty && side.IsOpen()) ShowRowSelection(side);
+    }
     if (CellEmpty) {
         // A character typed into an empty cell does not stay, nor does an editor there that
         // would take the bytes loaded into the cell later.
@@ -140,6 +187,41 @@ void TFormMain::ViewKeyUp(FileSide& side, TShiftState shift) {
     side.EditRow = grid.Row();
     side.EditCol = grid.Col();
     side.SelEnd = HexValue(grid.Cells(0, grid.Row()));
+}
+
+// A character typed while Shift is held goes into the cell the user was on, not into the
+// one the Shift key-down put the current cell on; the grid opens its editor after this.
+void TFormMain::ViewKeyPress(FileSide& side, char key) {
+    if (!TypesIntoCell(key)) return;
+    TStringGrid& grid = side.Grid;
+    using Typing = FileSide::ShiftTyping;
+    switch (side.TypingUnderShift) {
+        case Typing::Moved:
+            if (grid.Col() == 16 && grid.Row() == side.ShiftFromRow && !grid.EditorMode()) {
+                grid.SetSelection(TGridRect{side.ShiftFromCol, side.ShiftFromRow, side.ShiftFromCol, side.ShiftFromRow});
+                side.TypingUnderShift = Typing::Typed;
+            } else {
+                side.TypingUnderShift = Typing::None;  // the program moved the current cell since
+            }
+            break;
+        case Typing::Held:
+            side.TypingUnderShift = Typing::Typed;
+            break;
+        default:
+            break;
+    }
+}
+
+void TFormMain::ShowRowSelection(FileSide& side) {
+    TStringGrid& grid = side.Grid;
+    grid.SetSelection(TGridRect{1, side.SelAnchorRow, 16, grid.Row()});
+}
+
+bool TFormMain::EditorOnOpenEdit(const FileSide& side) const {
+    const TStringGrid& grid = side.Grid;
+    int col = 0, row = 0;
+    return side.Editing && grid.EditorMode() && CellOfAddress(side, side.EditAddr, col, row) &&
+           col == grid.Col() && row == grid.Row();
 }
 
 void TFormMain::ScrollBar1Scroll(TObject*, TScrollCode, int&) {
@@ -164,10 +246,17 @@ void TFormMain::ClearSelection(TStringGrid& grid) {
 }
 
 void TFormMain::ViewEnter(FileSide& side) {
+    side.TypingUnderShift = FileSide::ShiftTyping::None;
     ClearSelection(side.Other->Grid);
     ClearSelection(StringGrid3);
     // The flag told of the other view's cell until now.
     NoteCurrentCell(side);
+}
+
+// The keys that follow go elsewhere, the release of Shift too.
+void TFormMain::ViewExit(FileSide& side) {
+    side.TypingUnderShift = FileSide::ShiftTyping::None;
+    ClearSelection(side.Grid);
 }
 
 void TFormMain::ScrollBar1Enter(TObject*) {
