@@ -56,8 +56,16 @@ protected:
     // both views and ScrollBar1 from offset 0, the count and the table from its start as
     // `cmp -l` lists the differences, ScrollBar2 at 0; and the report lists them too.
     // After a scroll of the views ScrollBar1's range is the one that handler sets: pass false.
-    void ExpectComparedAsTheFilesAre(bool openScrollRange = true) {
+    // Bytes still pending show as typed: `typed` lists them.
+    struct Typed {
+        Side side;
+        std::int32_t address;
+        int value;
+    };
+    void ExpectComparedAsTheFilesAre(bool openScrollRange = true, const std::vector<Typed>& typed = {}) {
         const std::string a = ReadFile(pathA), b = ReadFile(pathB);
+        std::string shownA = a, shownB = b;
+        for (const Typed& t : typed) (t.side == Side::A ? shownA : shownB)[std::size_t(t.address)] = char(t.value);
         const auto sizeA = std::int32_t(a.size()), sizeB = std::int32_t(b.size());
         EXPECT_EQ(form->A.Size, sizeA);
         EXPECT_EQ(form->B.Size, sizeB);
@@ -71,8 +79,8 @@ protected:
         EXPECT_EQ(form->TableScrollPos, 0);
         EXPECT_EQ(form->ScrollBar2.Position(), 0);
         EXPECT_EQ(form->ScrollBar2.Max(), count > rows ? count - rows : 0);
-        EXPECT_EQ(ViewMarkup(Side::A), ModelView(a, sizeA, 0, form->A.Rows));
-        EXPECT_EQ(ViewMarkup(Side::B), ModelView(b, sizeB, 0, form->B.Rows));
+        EXPECT_EQ(ViewMarkup(Side::A), ModelView(shownA, sizeA, 0, form->A.Rows));
+        EXPECT_EQ(ViewMarkup(Side::B), ModelView(shownB, sizeB, 0, form->B.Rows));
         EXPECT_EQ(form->ScrollBar1.Position(), 0);
         if (openScrollRange) EXPECT_EQ(form->ScrollBar1.Max(), std::max(sizeA, sizeB) / 16 + 1);
 
@@ -333,6 +341,107 @@ TEST_P(FoundShorterTest, ThePairIsComparedAgainAsItNowIs) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundShorterTest,
                          ::testing::Combine(::testing::ValuesIn(ShorterCases), ::testing::Values(Side::A, Side::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
+                         });
+
+namespace {
+
+// The grid's own work that ends the 101st edit: a click on another byte (the select-cell
+// handler ends it), or, after a Shift press has put the current cell on the last column of the
+// row without a cell selection, a click on that cell or a byte typed there (the editor opens
+// and its get-edit-text handler ends the edit left behind and begins one on that cell).
+enum class GridWork { ClickAnotherByte, ClickTheCurrentCell, TypeAByte };
+
+struct GridWorkCase {
+    const char* name;
+    GridWork how;
+};
+
+void PrintTo(const GridWorkCase& c, std::ostream* os) { *os << c.name; }
+
+const GridWorkCase GridWorkCases[] = {
+    {"AClickOnAnotherByte", GridWork::ClickAnotherByte},
+    {"AClickOnTheCurrentCell", GridWork::ClickTheCurrentCell},
+    {"AByteTypedIntoTheCurrentCell", GridWork::TypeAByte},
+};
+
+class LimitInTheGridsWorkTest : public ChangedFileTest,
+                                public ::testing::WithParamInterface<std::tuple<GridWorkCase, Side>> {};
+
+}  // namespace
+
+// The views stand at 0x10; 100 edits are counted (0x10 to 0x73, each "7") and the 101st is
+// open at 0x74 when another program cuts the file to 5120 bytes. The grid's own work ends that
+// edit: all 101 are committed at once (Yes), the commit finds the file shorter, and the pair
+// is compared again only once the grid has done its work, the editor it opened included. The
+// pair then shows as a fresh open shows it, with the bytes still pending as typed, and a byte
+// typed reaches the file at the address of the cell it was typed into.
+TEST_P(LimitInTheGridsWorkTest, ThePairIsComparedAgainOnceTheGridHasDoneItsWork) {
+    const auto& [c, me] = GetParam();
+    pair = MakePair(8192, FourDifferences);
+    OpenPair(pair);
+    TStringGrid& g = On(me).Grid;
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({1}); });
+    ui.ClickCell(g, 1, 1);
+    for (int i = 0; i < 100; ++i) {
+        ui.Type(g, "7");
+        ui.Key(g, VK_TAB);
+    }
+    ui.Type(g, "7");  // 0x74, in row 7 at the top 0x10
+    ASSERT_EQ(On(me).PendingCount, 100);
+    ASSERT_TRUE(g.EditorMode());
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 5120), 0);
+    if (c.how != GridWork::ClickAnotherByte) {
+        ui.KeyDown(g, VK_SHIFT, ssShift);
+        ui.KeyUp(g, VK_SHIFT);
+        ASSERT_EQ(g.Col(), 16);
+        ASSERT_EQ(g.Row(), 7);
+        ASSERT_TRUE(On(me).Editing);
+    }
+    ui.ClearRecords();
+    ui.AnswerBox(IDYES);
+    std::vector<Typed> pending;
+    switch (c.how) {
+        case GridWork::ClickAnotherByte:
+            ui.ClickCell(g, 3, 9);
+            break;
+        case GridWork::ClickTheCurrentCell:
+            ui.ClickCell(g, 16, 7);
+            // The edit the editor began on 0x7F stays pending, its byte unchanged.
+            pending.push_back({me, 0x7F, std::uint8_t(ModelOf(me)[0x7F])});
+            break;
+        case GridWork::TypeAByte:
+            ui.Type(g, "5");
+            pending.push_back({me, 0x7F, 0x05});
+            break;
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
+    std::string mine = ModelOf(me).substr(0, 5120);
+    for (std::int32_t a = 0x10; a <= 0x74; ++a) mine[std::size_t(a)] = 0x07;
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_FALSE(On(me).Editing);
+    EXPECT_EQ(On(me).PendingCount, std::int32_t(pending.size()));
+    for (std::size_t k = 0; k < pending.size(); ++k)
+        EXPECT_EQ(On(me).EditLog[k], (EditRecord{pending[k].address, std::uint8_t(ModelOf(me)[0x7F]), pending[k].value}));
+    ExpectComparedAsTheFilesAre(true, pending);
+
+    // What is typed now belongs to the cell as the views now show it.
+    std::int32_t typedAt = 0x7F;
+    if (c.how != GridWork::TypeAByte) {
+        typedAt = HexValue(g.Cells(0, g.Row())) + g.Col() - 1;
+        ui.Type(g, "5");
+        ui.Key(g, VK_RETURN);
+    }
+    CommitYes();
+    mine[std::size_t(typedAt)] = 0x05;
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_EQ(On(me).PendingCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimitInTheGridsWorkTest,
+                         ::testing::Combine(::testing::ValuesIn(GridWorkCases), ::testing::Values(Side::A, Side::B)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
                          });
