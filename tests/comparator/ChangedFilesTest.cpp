@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "tests/support/table_fixture.h"
 #include "ui/SysUtils.h"
@@ -442,6 +443,77 @@ TEST_P(LimitInTheGridsWorkTest, ThePairIsComparedAgainOnceTheGridHasDoneItsWork)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LimitInTheGridsWorkTest,
                          ::testing::Combine(::testing::ValuesIn(GridWorkCases), ::testing::Values(Side::A, Side::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
+                         });
+
+namespace {
+
+// The commit that finds the file shorter: by the save button, or by Yes to the question of the
+// views' scroll bar, which commits first; through the user's event, or called directly,
+// outside any event.
+struct NestedCase {
+    const char* name;
+    bool bySaveButton;
+    bool outsideAnyEvent;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+const NestedCase NestedCases[] = {
+    {"TheSaveButton", true, false},
+    {"TheScrollBarsCommit", false, false},
+    {"TheSaveButtonOutsideAnyEvent", true, true},
+    {"TheScrollBarsCommitOutsideAnyEvent", false, true},
+};
+
+class NestedHandlerTest : public ChangedFileTest,
+                          public ::testing::WithParamInterface<std::tuple<NestedCase, Side>> {};
+
+}  // namespace
+
+// A byte is typed at 0x10 and its editor left open; another program cuts the file to 5120
+// bytes; a commit writes the byte. It finds the file shorter and loads the view anew, and the
+// grid asks its get-edit-text handler for the text of the cell under the open editor: that
+// handler runs inside the commit's and returns with the file found shorter. The pair is
+// compared again only once the commit's handler has ended, never in the middle of it: the
+// byte is written and counted once, and the pair shows as a fresh open shows it.
+TEST_P(NestedHandlerTest, TheComparisonWaitsForTheOuterHandler) {
+    const auto& [c, me] = GetParam();
+    pair = MakePair(8192, FourDifferences);
+    OpenPair(pair);
+    TStringGrid& g = On(me).Grid;
+    ui.ClickCell(g, 1, 2);
+    const int typed = OtherThan(me, 0x10);
+    ui.Type(g, IntToHex(typed, 2));
+    ASSERT_TRUE(g.EditorMode());
+    ASSERT_TRUE(On(me).Editing);
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 5120), 0);
+    ui.ClearRecords();
+    if (!c.bySaveButton) ui.AnswerBox(IDYES);
+    const std::function<void()> commit = [&] {
+        if (c.bySaveButton) SaveButton(me).UserClick();
+        else form->ScrollBar1.UserEndScroll();
+    };
+    if (c.outsideAnyEvent) {
+        ASSERT_FALSE(Application->InEvent());
+        commit();
+    } else {
+        ui.Do(commit);
+    }
+
+    std::string mine = ModelOf(me).substr(0, 5120);
+    mine[0x10] = char(typed);
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_EQ(BoxTexts(), c.bySaveButton ? std::vector<std::string>{} : std::vector<std::string>{"Сохранить изменения"});
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_EQ(On(me).PendingCount, 0);
+    EXPECT_EQ(form->MismatchCount, 4);  // 0x10, and 0x64, 0x7D0 and 0x1388 below the new end
+    ExpectComparedAsTheFilesAre();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedHandlerTest,
+                         ::testing::Combine(::testing::ValuesIn(NestedCases), ::testing::Values(Side::A, Side::B)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
                          });
