@@ -571,6 +571,37 @@ TEST_P(CutFileTest, AnEditOpenWhenThePairIsComparedAgainStaysPending) {
     ExpectComparedAsTheFilesAre(false);
 }
 
+// Bytes typed at 0x0F and 0x11 are pending when another program cuts the file to 0x10 bytes,
+// and the report has the pair compared again. 0x0F shows as typed; the row of 0x10 shows its
+// address and no byte, and the cell of 0x11 stays empty, like every cell past the bytes the
+// view read. The commit then writes 0x0F and not 0x11, and says so.
+TEST_P(CutFileTest, ABytePendingPastTheNewEndShowsNoByte) {
+    const Side me = GetParam();
+    pair = MakePair(0x400, {0x05, 0x30});
+    OpenPair(pair);
+    const int inside = OtherThan(me, 0x0F), past = OtherThan(me, 0x11);
+    TypeByte(me, 0x0F, inside);
+    TypeByte(me, 0x11, past);
+    ASSERT_EQ(On(me).PendingCount, 2);
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x10), 0);
+    ui.AnswerDialog(dir / "report.txt");
+    ui.Click(form->SBsaveNesov);
+    EXPECT_EQ(On(me).Size, 0x10);
+    EXPECT_EQ(On(me).PendingCount, 2);
+    EXPECT_EQ(On(me).Grid.Cells(0, 2), "00000010");
+    EXPECT_EQ(On(me).Grid.Cells(0x11 % 16 + 1, 2), "");
+    ExpectComparedAsTheFilesAre(true, {{me, 0x0F, inside}});
+
+    ui.ClearRecords();
+    CommitYes();
+    std::string mine = ModelOf(me).substr(0, 0x10);
+    mine[0x0F] = char(inside);
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    ExpectErrorBox(WriteError(me, "Файл стал короче, байты за его концом не записаны"));
+    EXPECT_EQ(On(me).Grid.Cells(0x11 % 16 + 1, 2), "");
+    EXPECT_EQ(On(me).PendingCount, 0);
+}
+
 // "Выход" commits into a file that has become shorter and ends the program: the pair is
 // not compared again before it ends.
 TEST_P(CutFileTest, ExitAfterACommitIntoAShorterFileComparesNothingAgain) {
@@ -589,6 +620,43 @@ TEST_P(CutFileTest, ExitAfterACommitIntoAShorterFileComparesNothingAgain) {
     EXPECT_EQ(ReadFile(PathOf(me)), mine);
     // The views' controls still paint through the fixture's backend.
     EXPECT_TRUE(ui.ProgressLog(form->ProgressBar1).empty());
+}
+
+// The other side is closed (its open failed) when a save finds the file shorter: the view
+// shows the file as an open of it shows it, and nothing is worked out for the sizes that no
+// longer hold: the count, the table and the table's scroll bar stay as the last comparison
+// left them.
+TEST_P(CutFileTest, ASaveIntoAShorterFileWithTheOtherSideClosed) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(0x800, Every(0x100, 0x150, 4));  // 20 differences: the table pages
+    OpenPair(pair);
+    ASSERT_EQ(form->MismatchCount, 20);
+    const std::vector<Difference> rows = Rows();
+    const int max = form->ScrollBar2.Max(), largeChange = form->ScrollBar2.LargeChange();
+    ASSERT_EQ(max, 20 - form->TableRows);
+    Open(other, dir / "missing.bin");
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка открытия файла"});
+    ASSERT_FALSE(On(other).IsOpen());
+    TypeByte(me, 0x10, OtherThan(me, 0x10));
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x400), 0);
+    ui.ClearRecords();
+    ui.Click(SaveButton(me));
+
+    std::string mine = ModelOf(me).substr(0, 0x400);
+    mine[0x10] = char(OtherThan(me, 0x10));
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(On(me).Size, 0x400);
+    EXPECT_EQ(On(me).PendingCount, 0);
+    EXPECT_EQ(ViewMarkup(me), ModelView(mine, 0x400, 0, On(me).Rows));
+    EXPECT_TRUE(ViewBlank(other));
+    EXPECT_EQ(form->ScrollBar1.Position(), 0);
+    EXPECT_EQ(form->MismatchCount, 20);
+    EXPECT_EQ(form->Label2.Caption(), "20");
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(form->ScrollBar2.Max(), max);
+    EXPECT_EQ(form->ScrollBar2.LargeChange(), largeChange);
 }
 
 namespace {
@@ -631,6 +699,47 @@ TEST_P(OpenAfterCutTest, TheComparisonTakesBothFilesAsTheyNowAre) {
         ExpectComparedAsTheFilesAre();
         form.reset();
     }
+}
+
+// The file is cut to 256 bytes at the moment the open of the other file has loaded the
+// views, before its comparison reads: the comparison compares only the bytes both reads
+// delivered, never what the piece buffer still holds of the file as it was (both files were
+// read whole by the comparison before). When it has ended, as it sets the table's scroll bar
+// back to 0, it has counted and listed only the three differences below the cut; the pair is
+// then compared again as the files now are.
+TEST_P(OpenAfterCutTest, TheComparisonComparesOnlyTheBytesRead) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(0x10000, Join({{0x10, 0x40, 0xF0}, Every(0x100, 0x10000, 3)}));
+    OpenPair(pair);
+    // Both scroll bars away from 0, so that the open sets them back: the moments of the hooks.
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({5}); });
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({1}); });
+    ASSERT_EQ(form->ScrollBar2.Position(), 5);
+    bool cut = false;
+    form->ScrollBar1.OnChange = [&](TObject*) {
+        if (cut) return;
+        cut = true;
+        ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x100), 0);
+    };
+    bool compared = false;
+    std::int32_t counted = -1;
+    std::vector<Difference> listed;
+    form->ScrollBar2.OnChange = [&](TObject*) {
+        if (!cut || compared) return;
+        compared = true;
+        counted = form->MismatchCount;
+        listed = Rows();
+    };
+    Open(other, PathOf(other));
+    form->ScrollBar1.OnChange = nullptr;
+    form->ScrollBar2.OnChange = nullptr;
+    ASSERT_TRUE(compared);
+    const std::vector<Difference> all = AllDifferences();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(counted, 3);
+    EXPECT_EQ(listed, all);
+    ExpectComparedAsTheFilesAre();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, OpenAfterCutTest, ::testing::Values(Side::A, Side::B),
