@@ -207,36 +207,69 @@ void TFormMain::BuildWindow() {
 
 namespace {
 
-// What a handler's own out-parameters say once the pair was compared again after it: the
-// scroll bar takes the position the comparison gave it, and the key no longer moves the
-// grid, whose rows were loaded anew.
+// What a handler's own out-parameters say when the pair is compared again after it: the key
+// no longer moves the grid, whose rows are loaded anew.
+void BeforeComparingAgain(TObject*, Word& Key, TShiftState) { Key = 0; }
+template <class... Args>
+void BeforeComparingAgain(const Args&...) {}
+
+// Whether the pair is compared again as soon as the handler has returned, inside the event:
+// a scroll bar does nothing after its scroll handler but take the position the handler left,
+// which then becomes the one the comparison gave it, and the steps of a drag that follow
+// move over the files as they now are. Every other control may go on with work of its own
+// after its handler (the grid moves its current cell or opens its editor on the cell it
+// chose): there the comparison waits until the event has been handled.
+bool ComparedAtOnce(TObject*, TScrollCode, int&) { return true; }
+template <class... Args>
+bool ComparedAtOnce(const Args&...) { return false; }
+
 void AfterComparedAgain(TObject* Sender, TScrollCode, int& ScrollPos) {
     if (const auto* bar = dynamic_cast<const TScrollBar*>(Sender)) ScrollPos = bar->Position();
 }
-void AfterComparedAgain(TObject*, Word& Key, TShiftState) { Key = 0; }
 template <class... Args>
 void AfterComparedAgain(const Args&...) {}
 
 }  // namespace
 
+struct TFormMain::HandlerDepth {
+    int& Count;
+    explicit HandlerDepth(int& count) : Count(++count) {}
+    ~HandlerDepth() { --Count; }
+    HandlerDepth(const HandlerDepth&) = delete;
+    HandlerDepth& operator=(const HandlerDepth&) = delete;
+};
+
 template <class... Args>
 auto TFormMain::Handler(void (TFormMain::*method)(Args...)) {
     return [this, method](Args... args) {
-        struct Depth {
-            int& Count;
-            ~Depth() { --Count; }
-        };
         {
-            const Depth depth{++handlerDepth_};
+            const HandlerDepth depth(handlerDepth_);
             (this->*method)(args...);
         }
         // Only once nothing else is under way: no scan, walk or commit goes on afterwards
         // with what the comparison replaced.
         if (handlerDepth_ != 0 || !(A.Shortened || B.Shortened)) return;
-        const Depth depth{++handlerDepth_};
+        BeforeComparingAgain(args...);
+        if (!ComparedAtOnce(args...)) {
+            CompareAgainAfterTheEvent();
+            return;
+        }
+        const HandlerDepth depth(handlerDepth_);
         CompareAgainIfShortened();
         AfterComparedAgain(args...);
     };
+}
+
+void TFormMain::CompareAgainAfterTheEvent() {
+    if (compareAsked_) return;
+    compareAsked_ = true;
+    // At once when no event is being handled (the handler was called directly).
+    Application->AfterEvent([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;  // the window is gone
+        compareAsked_ = false;
+        const HandlerDepth depth(handlerDepth_);
+        CompareAgainIfShortened();
+    });
 }
 
 void TFormMain::BindEvents() {

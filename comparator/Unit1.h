@@ -222,8 +222,10 @@ public:
     // When a read or a commit found a file shorter than its side's Size: an open edit ends,
     // and the pair is shown and compared again as a fresh open of both shows it (sizes as
     // the files now are, both views and ScrollBar1 from offset 0, the count, the table from
-    // its start and ScrollBar2). Runs where no other work is under way: at the end of the
-    // outermost handler, and at the start of a command that must see the files as they are.
+    // its start and ScrollBar2). Runs where no other work is under way: once the event whose
+    // outermost handler found the file shorter has been handled (the control that raised it
+    // has finished its own work too), and at the start of a command that must see the files
+    // as they are.
     void CompareAgainIfShortened();
 
     // --- views ------------------------------------------------------------------------
@@ -370,11 +372,19 @@ private:
     void BuildWindow();
     void BindEvents();
     // A handler bound to its event: when the outermost handler under way has returned and a
-    // file was found shorter, the pair is compared again (CompareAgainIfShortened).
+    // file was found shorter, the pair is compared again (CompareAgainIfShortened), once the
+    // event being handled has been handled (at once for a scroll bar's scroll, and when the
+    // handler was called outside any event).
     template <class... Args>
     auto Handler(void (TFormMain::*method)(Args...));
     // Handlers under way, the outermost one included.
     int handlerDepth_ = 0;
+    struct HandlerDepth;
+    // Asks, once, for CompareAgainIfShortened when the event being handled has been handled.
+    void CompareAgainAfterTheEvent();
+    bool compareAsked_ = false;
+    // Lives as long as the window: work asked for after an event finds out whether it is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     void ApplyLayout();
 
     void OpenSide(FileSide& side);

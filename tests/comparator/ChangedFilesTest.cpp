@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "tests/support/table_fixture.h"
 #include "ui/SysUtils.h"
@@ -56,8 +57,16 @@ protected:
     // both views and ScrollBar1 from offset 0, the count and the table from its start as
     // `cmp -l` lists the differences, ScrollBar2 at 0; and the report lists them too.
     // After a scroll of the views ScrollBar1's range is the one that handler sets: pass false.
-    void ExpectComparedAsTheFilesAre(bool openScrollRange = true) {
+    // Bytes still pending show as typed: `typed` lists them.
+    struct Typed {
+        Side side;
+        std::int32_t address;
+        int value;
+    };
+    void ExpectComparedAsTheFilesAre(bool openScrollRange = true, const std::vector<Typed>& typed = {}) {
         const std::string a = ReadFile(pathA), b = ReadFile(pathB);
+        std::string shownA = a, shownB = b;
+        for (const Typed& t : typed) (t.side == Side::A ? shownA : shownB)[std::size_t(t.address)] = char(t.value);
         const auto sizeA = std::int32_t(a.size()), sizeB = std::int32_t(b.size());
         EXPECT_EQ(form->A.Size, sizeA);
         EXPECT_EQ(form->B.Size, sizeB);
@@ -71,8 +80,8 @@ protected:
         EXPECT_EQ(form->TableScrollPos, 0);
         EXPECT_EQ(form->ScrollBar2.Position(), 0);
         EXPECT_EQ(form->ScrollBar2.Max(), count > rows ? count - rows : 0);
-        EXPECT_EQ(ViewMarkup(Side::A), ModelView(a, sizeA, 0, form->A.Rows));
-        EXPECT_EQ(ViewMarkup(Side::B), ModelView(b, sizeB, 0, form->B.Rows));
+        EXPECT_EQ(ViewMarkup(Side::A), ModelView(shownA, sizeA, 0, form->A.Rows));
+        EXPECT_EQ(ViewMarkup(Side::B), ModelView(shownB, sizeB, 0, form->B.Rows));
         EXPECT_EQ(form->ScrollBar1.Position(), 0);
         if (openScrollRange) EXPECT_EQ(form->ScrollBar1.Max(), std::max(sizeA, sizeB) / 16 + 1);
 
@@ -337,6 +346,178 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoundShorterTest,
                              return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
                          });
 
+namespace {
+
+// The grid's own work that ends the 101st edit: a click on another byte (the select-cell
+// handler ends it), or, after a Shift press has put the current cell on the last column of the
+// row without a cell selection, a click on that cell or a byte typed there (the editor opens
+// and its get-edit-text handler ends the edit left behind and begins one on that cell).
+enum class GridWork { ClickAnotherByte, ClickTheCurrentCell, TypeAByte };
+
+struct GridWorkCase {
+    const char* name;
+    GridWork how;
+};
+
+void PrintTo(const GridWorkCase& c, std::ostream* os) { *os << c.name; }
+
+const GridWorkCase GridWorkCases[] = {
+    {"AClickOnAnotherByte", GridWork::ClickAnotherByte},
+    {"AClickOnTheCurrentCell", GridWork::ClickTheCurrentCell},
+    {"AByteTypedIntoTheCurrentCell", GridWork::TypeAByte},
+};
+
+class LimitInTheGridsWorkTest : public ChangedFileTest,
+                                public ::testing::WithParamInterface<std::tuple<GridWorkCase, Side>> {};
+
+}  // namespace
+
+// The views stand at 0x10; 100 edits are counted (0x10 to 0x73, each "7") and the 101st is
+// open at 0x74 when another program cuts the file to 5120 bytes. The grid's own work ends that
+// edit: all 101 are committed at once (Yes), the commit finds the file shorter, and the pair
+// is compared again only once the grid has done its work, the editor it opened included. The
+// pair then shows as a fresh open shows it, with the bytes still pending as typed, and a byte
+// typed reaches the file at the address of the cell it was typed into.
+TEST_P(LimitInTheGridsWorkTest, ThePairIsComparedAgainOnceTheGridHasDoneItsWork) {
+    const auto& [c, me] = GetParam();
+    pair = MakePair(8192, FourDifferences);
+    OpenPair(pair);
+    TStringGrid& g = On(me).Grid;
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({1}); });
+    ui.ClickCell(g, 1, 1);
+    for (int i = 0; i < 100; ++i) {
+        ui.Type(g, "7");
+        ui.Key(g, VK_TAB);
+    }
+    ui.Type(g, "7");  // 0x74, in row 7 at the top 0x10
+    ASSERT_EQ(On(me).PendingCount, 100);
+    ASSERT_TRUE(g.EditorMode());
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 5120), 0);
+    if (c.how != GridWork::ClickAnotherByte) {
+        ui.KeyDown(g, VK_SHIFT, ssShift);
+        ui.KeyUp(g, VK_SHIFT);
+        ASSERT_EQ(g.Col(), 16);
+        ASSERT_EQ(g.Row(), 7);
+        ASSERT_TRUE(On(me).Editing);
+    }
+    ui.ClearRecords();
+    ui.AnswerBox(IDYES);
+    std::vector<Typed> pending;
+    switch (c.how) {
+        case GridWork::ClickAnotherByte:
+            ui.ClickCell(g, 3, 9);
+            break;
+        case GridWork::ClickTheCurrentCell:
+            ui.ClickCell(g, 16, 7);
+            // The edit the editor began on 0x7F stays pending, its byte unchanged.
+            pending.push_back({me, 0x7F, std::uint8_t(ModelOf(me)[0x7F])});
+            break;
+        case GridWork::TypeAByte:
+            ui.Type(g, "5");
+            pending.push_back({me, 0x7F, 0x05});
+            break;
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Сохранить изменения"});
+    std::string mine = ModelOf(me).substr(0, 5120);
+    for (std::int32_t a = 0x10; a <= 0x74; ++a) mine[std::size_t(a)] = 0x07;
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_FALSE(On(me).Editing);
+    EXPECT_EQ(On(me).PendingCount, std::int32_t(pending.size()));
+    for (std::size_t k = 0; k < pending.size(); ++k)
+        EXPECT_EQ(On(me).EditLog[k], (EditRecord{pending[k].address, std::uint8_t(ModelOf(me)[0x7F]), pending[k].value}));
+    ExpectComparedAsTheFilesAre(true, pending);
+
+    // What is typed now belongs to the cell as the views now show it.
+    std::int32_t typedAt = 0x7F;
+    if (c.how != GridWork::TypeAByte) {
+        typedAt = HexValue(g.Cells(0, g.Row())) + g.Col() - 1;
+        ui.Type(g, "5");
+        ui.Key(g, VK_RETURN);
+    }
+    CommitYes();
+    mine[std::size_t(typedAt)] = 0x05;
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_EQ(On(me).PendingCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimitInTheGridsWorkTest,
+                         ::testing::Combine(::testing::ValuesIn(GridWorkCases), ::testing::Values(Side::A, Side::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
+                         });
+
+namespace {
+
+// The commit that finds the file shorter: by the save button, or by Yes to the question of the
+// views' scroll bar, which commits first; through the user's event, or called directly,
+// outside any event.
+struct NestedCase {
+    const char* name;
+    bool bySaveButton;
+    bool outsideAnyEvent;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+const NestedCase NestedCases[] = {
+    {"TheSaveButton", true, false},
+    {"TheScrollBarsCommit", false, false},
+    {"TheSaveButtonOutsideAnyEvent", true, true},
+    {"TheScrollBarsCommitOutsideAnyEvent", false, true},
+};
+
+class NestedHandlerTest : public ChangedFileTest,
+                          public ::testing::WithParamInterface<std::tuple<NestedCase, Side>> {};
+
+}  // namespace
+
+// A byte is typed at 0x10 and its editor left open; another program cuts the file to 5120
+// bytes; a commit writes the byte. It finds the file shorter and loads the view anew, and the
+// grid asks its get-edit-text handler for the text of the cell under the open editor: that
+// handler runs inside the commit's and returns with the file found shorter. The pair is
+// compared again only once the commit's handler has ended, never in the middle of it: the
+// byte is written and counted once, and the pair shows as a fresh open shows it.
+TEST_P(NestedHandlerTest, TheComparisonWaitsForTheOuterHandler) {
+    const auto& [c, me] = GetParam();
+    pair = MakePair(8192, FourDifferences);
+    OpenPair(pair);
+    TStringGrid& g = On(me).Grid;
+    ui.ClickCell(g, 1, 2);
+    const int typed = OtherThan(me, 0x10);
+    ui.Type(g, IntToHex(typed, 2));
+    ASSERT_TRUE(g.EditorMode());
+    ASSERT_TRUE(On(me).Editing);
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 5120), 0);
+    ui.ClearRecords();
+    if (!c.bySaveButton) ui.AnswerBox(IDYES);
+    const std::function<void()> commit = [&] {
+        if (c.bySaveButton) SaveButton(me).UserClick();
+        else form->ScrollBar1.UserEndScroll();
+    };
+    if (c.outsideAnyEvent) {
+        ASSERT_FALSE(Application->InEvent());
+        commit();
+    } else {
+        ui.Do(commit);
+    }
+
+    std::string mine = ModelOf(me).substr(0, 5120);
+    mine[0x10] = char(typed);
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_EQ(BoxTexts(), c.bySaveButton ? std::vector<std::string>{} : std::vector<std::string>{"Сохранить изменения"});
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_EQ(On(me).PendingCount, 0);
+    EXPECT_EQ(form->MismatchCount, 4);  // 0x10, and 0x64, 0x7D0 and 0x1388 below the new end
+    ExpectComparedAsTheFilesAre();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedHandlerTest,
+                         ::testing::Combine(::testing::ValuesIn(NestedCases), ::testing::Values(Side::A, Side::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + SideName(std::get<1>(info.param));
+                         });
+
 // A table of 149936 differences, every fourth byte; the file cut to 300000 bytes. Dragging the
 // table's thumb to the bottom walks past the window into the cut part: the rescan finds the
 // file shorter, the pair is compared again, and the rest of the drag moves the table over
@@ -390,6 +571,37 @@ TEST_P(CutFileTest, AnEditOpenWhenThePairIsComparedAgainStaysPending) {
     ExpectComparedAsTheFilesAre(false);
 }
 
+// Bytes typed at 0x0F and 0x11 are pending when another program cuts the file to 0x10 bytes,
+// and the report has the pair compared again. 0x0F shows as typed; the row of 0x10 shows its
+// address and no byte, and the cell of 0x11 stays empty, like every cell past the bytes the
+// view read. The commit then writes 0x0F and not 0x11, and says so.
+TEST_P(CutFileTest, ABytePendingPastTheNewEndShowsNoByte) {
+    const Side me = GetParam();
+    pair = MakePair(0x400, {0x05, 0x30});
+    OpenPair(pair);
+    const int inside = OtherThan(me, 0x0F), past = OtherThan(me, 0x11);
+    TypeByte(me, 0x0F, inside);
+    TypeByte(me, 0x11, past);
+    ASSERT_EQ(On(me).PendingCount, 2);
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x10), 0);
+    ui.AnswerDialog(dir / "report.txt");
+    ui.Click(form->SBsaveNesov);
+    EXPECT_EQ(On(me).Size, 0x10);
+    EXPECT_EQ(On(me).PendingCount, 2);
+    EXPECT_EQ(On(me).Grid.Cells(0, 2), "00000010");
+    EXPECT_EQ(On(me).Grid.Cells(0x11 % 16 + 1, 2), "");
+    ExpectComparedAsTheFilesAre(true, {{me, 0x0F, inside}});
+
+    ui.ClearRecords();
+    CommitYes();
+    std::string mine = ModelOf(me).substr(0, 0x10);
+    mine[0x0F] = char(inside);
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    ExpectErrorBox(WriteError(me, "Файл стал короче, байты за его концом не записаны"));
+    EXPECT_EQ(On(me).Grid.Cells(0x11 % 16 + 1, 2), "");
+    EXPECT_EQ(On(me).PendingCount, 0);
+}
+
 // "Выход" commits into a file that has become shorter and ends the program: the pair is
 // not compared again before it ends.
 TEST_P(CutFileTest, ExitAfterACommitIntoAShorterFileComparesNothingAgain) {
@@ -408,6 +620,43 @@ TEST_P(CutFileTest, ExitAfterACommitIntoAShorterFileComparesNothingAgain) {
     EXPECT_EQ(ReadFile(PathOf(me)), mine);
     // The views' controls still paint through the fixture's backend.
     EXPECT_TRUE(ui.ProgressLog(form->ProgressBar1).empty());
+}
+
+// The other side is closed (its open failed) when a save finds the file shorter: the view
+// shows the file as an open of it shows it, and nothing is worked out for the sizes that no
+// longer hold: the count, the table and the table's scroll bar stay as the last comparison
+// left them.
+TEST_P(CutFileTest, ASaveIntoAShorterFileWithTheOtherSideClosed) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(0x800, Every(0x100, 0x150, 4));  // 20 differences: the table pages
+    OpenPair(pair);
+    ASSERT_EQ(form->MismatchCount, 20);
+    const std::vector<Difference> rows = Rows();
+    const int max = form->ScrollBar2.Max(), largeChange = form->ScrollBar2.LargeChange();
+    ASSERT_EQ(max, 20 - form->TableRows);
+    Open(other, dir / "missing.bin");
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка открытия файла"});
+    ASSERT_FALSE(On(other).IsOpen());
+    TypeByte(me, 0x10, OtherThan(me, 0x10));
+    ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x400), 0);
+    ui.ClearRecords();
+    ui.Click(SaveButton(me));
+
+    std::string mine = ModelOf(me).substr(0, 0x400);
+    mine[0x10] = char(OtherThan(me, 0x10));
+    EXPECT_EQ(ReadFile(PathOf(me)), mine);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(On(me).Size, 0x400);
+    EXPECT_EQ(On(me).PendingCount, 0);
+    EXPECT_EQ(ViewMarkup(me), ModelView(mine, 0x400, 0, On(me).Rows));
+    EXPECT_TRUE(ViewBlank(other));
+    EXPECT_EQ(form->ScrollBar1.Position(), 0);
+    EXPECT_EQ(form->MismatchCount, 20);
+    EXPECT_EQ(form->Label2.Caption(), "20");
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(form->ScrollBar2.Max(), max);
+    EXPECT_EQ(form->ScrollBar2.LargeChange(), largeChange);
 }
 
 namespace {
@@ -450,6 +699,47 @@ TEST_P(OpenAfterCutTest, TheComparisonTakesBothFilesAsTheyNowAre) {
         ExpectComparedAsTheFilesAre();
         form.reset();
     }
+}
+
+// The file is cut to 256 bytes at the moment the open of the other file has loaded the
+// views, before its comparison reads: the comparison compares only the bytes both reads
+// delivered, never what the piece buffer still holds of the file as it was (both files were
+// read whole by the comparison before). When it has ended, as it sets the table's scroll bar
+// back to 0, it has counted and listed only the three differences below the cut; the pair is
+// then compared again as the files now are.
+TEST_P(OpenAfterCutTest, TheComparisonComparesOnlyTheBytesRead) {
+    const Side me = GetParam();
+    const Side other = me == Side::A ? Side::B : Side::A;
+    pair = MakePair(0x10000, Join({{0x10, 0x40, 0xF0}, Every(0x100, 0x10000, 3)}));
+    OpenPair(pair);
+    // Both scroll bars away from 0, so that the open sets them back: the moments of the hooks.
+    ui.Do([&] { form->ScrollBar2.UserDragThumb({5}); });
+    ui.Do([&] { form->ScrollBar1.UserDragThumb({1}); });
+    ASSERT_EQ(form->ScrollBar2.Position(), 5);
+    bool cut = false;
+    form->ScrollBar1.OnChange = [&](TObject*) {
+        if (cut) return;
+        cut = true;
+        ASSERT_EQ(::truncate(PathOf(me).c_str(), 0x100), 0);
+    };
+    bool compared = false;
+    std::int32_t counted = -1;
+    std::vector<Difference> listed;
+    form->ScrollBar2.OnChange = [&](TObject*) {
+        if (!cut || compared) return;
+        compared = true;
+        counted = form->MismatchCount;
+        listed = Rows();
+    };
+    Open(other, PathOf(other));
+    form->ScrollBar1.OnChange = nullptr;
+    form->ScrollBar2.OnChange = nullptr;
+    ASSERT_TRUE(compared);
+    const std::vector<Difference> all = AllDifferences();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(counted, 3);
+    EXPECT_EQ(listed, all);
+    ExpectComparedAsTheFilesAre();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, OpenAfterCutTest, ::testing::Values(Side::A, Side::B),
