@@ -16,21 +16,7 @@ protected:
     }
     FileSide& Me() { return SideOf(GetParam()); }
     TStringGrid& Grid() { return Me().Grid; }
-    // The data rows shown selected, each as "first..last column".
-    std::vector<std::string> SelectedRows() {
-        std::vector<std::string> rows;
-        const auto painted = ui.Paint(Grid());
-        for (int r = 1; r <= Me().Rows; ++r) {
-            int first = 0, last = 0;
-            for (int c = 1; c <= 16; ++c)
-                if (painted[std::size_t(r)][std::size_t(c)].Selected) {
-                    if (!first) first = c;
-                    last = c;
-                }
-            if (first) rows.push_back(std::to_string(r) + ":" + std::to_string(first) + ".." + std::to_string(last));
-        }
-        return rows;
-    }
+    std::vector<std::string> SelectedRows() { return ComparatorTest::SelectedRows(GetParam()); }
     void ShiftDown() { ui.KeyDown(Grid(), VK_SHIFT, ssShift); }
     void ShiftUp() { ui.KeyUp(Grid(), VK_SHIFT, 0); }
 };

@@ -65,6 +65,22 @@ std::string ComparatorTest::ViewMarkup(Side s) {
     return GridMarkup(side.Grid, 1, side.Rows);
 }
 
+std::vector<std::string> ComparatorTest::SelectedRows(Side s) {
+    std::vector<std::string> rows;
+    const FileSide& side = SideOf(s);
+    const auto painted = ui.Paint(side.Grid);
+    for (int r = 1; r <= side.Rows; ++r) {
+        int first = 0, last = 0;
+        for (int c = 1; c <= 16; ++c)
+            if (painted[std::size_t(r)][std::size_t(c)].Selected) {
+                if (!first) first = c;
+                last = c;
+            }
+        if (first) rows.push_back(std::to_string(r) + ":" + std::to_string(first) + ".." + std::to_string(last));
+    }
+    return rows;
+}
+
 bool ComparatorTest::ViewBlank(Side s) {
     FileSide& side = SideOf(s);
     for (int r = 1; r <= side.Rows; ++r)

@@ -52,6 +52,8 @@ protected:
     std::string ViewMarkup(Side s);
     // No data cell of the side's view holds text.
     bool ViewBlank(Side s);
+    // The data rows of the side's view shown selected, each as "row:first..last column".
+    std::vector<std::string> SelectedRows(Side s);
 
     ui::headless::HeadlessBackend ui;
     ScratchDir dir{"comparator"};
