@@ -2,7 +2,10 @@
 // server's auto-repeat on: the window on Qt's xcb platform gets repeated presses and one
 // release, because the backend asks the server at start for repeats without releases. With
 // that request taken back, the server sends each repeat as a release and a press, and the
-// field's key-up handler still runs once, when the key is let go.
+// field's key-up handler still runs once, when the key is let go. On a server without the
+// XKB extension (which Xvfb always has: the window reaches it through a go-between that says
+// it has not) the backend asks for nothing, keeps its display, and the held key ends with one
+// key-up as well.
 //
 // The window runs in a child process, which alone creates the Qt application on that
 // display; the test's own connection holds the key through XTEST.
@@ -24,7 +27,10 @@
 #undef explicit
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,10 +39,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "ui/Edit.h"
 #include "ui/Application.h"
+#include "ui/Edit.h"
 #include "ui/qt/QtBackend.h"
 #include "ui/qt/QtViews.h"
 
@@ -47,24 +55,17 @@ namespace {
 
 constexpr std::uint32_t kRightSym = 0xFF53, kF12Sym = 0xFFC9;  // X keysyms
 
-// An Xvfb of its own: started on a free display (it writes the number it chose to a pipe
-// once it is ready), stopped and reaped at the end.
-class Xvfb {
+// A process of the test's own that serves a display: run(report) writes the display's number
+// and a newline to the descriptor report once it is ready. Stopped and reaped at the end.
+class DisplayProcess {
 public:
-    Xvfb() {
+    explicit DisplayProcess(const std::function<void(int report)>& run) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                   static_cast<char*>(nullptr));
+            run(fds[1]);
             _exit(127);
         }
         close(fds[1]);
@@ -74,18 +75,195 @@ public:
         close(fds[0]);
         if (!number.empty()) Display = ":" + number;
     }
-    ~Xvfb() {
+    ~DisplayProcess() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
+    DisplayProcess(const DisplayProcess&) = delete;
+    DisplayProcess& operator=(const DisplayProcess&) = delete;
 
-    std::string Display;  // empty when the server did not start
+    std::string Display;  // empty when it did not start
 
 private:
     pid_t pid_ = -1;
+};
+
+// An Xvfb of its own, on a free display (it writes the number it chose once it is ready).
+class Xvfb : public DisplayProcess {
+public:
+    explicit Xvfb(std::vector<std::string> extra = {})
+        : DisplayProcess([&](int report) {
+              const int devnull = open("/dev/null", O_WRONLY);
+              if (devnull >= 0) {
+                  dup2(devnull, 1);
+                  dup2(devnull, 2);
+              }
+              std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(report), "-nolisten", "tcp",
+                                            "-screen", "0", "640x480x24"};
+              args.insert(args.end(), extra.begin(), extra.end());
+              std::vector<char*> argv;
+              for (std::string& a : args) argv.push_back(a.data());
+              argv.push_back(nullptr);
+              execvp("Xvfb", argv.data());
+          }) {}
+};
+
+// A go-between on a display of its own (an abstract socket, the first free number from 100):
+// it passes everything between its clients and the server unchanged, except that it answers
+// a client asking whether the server has the XKB extension that it has not. The server it
+// serves must not use MIT-SHM, whose requests carry descriptors that the go-between does not
+// pass.
+class XkbHidingProxy : public DisplayProcess {
+public:
+    explicit XkbHidingProxy(const std::string& serverDisplay)
+        : DisplayProcess([&](int report) {
+              if (!serverDisplay.empty()) Serve(std::atoi(serverDisplay.c_str() + 1), report);
+          }) {}
+
+private:
+    static socklen_t Address(int display, sockaddr_un& a) {
+        a = sockaddr_un{};
+        a.sun_family = AF_UNIX;
+        const int n = std::snprintf(a.sun_path + 1, sizeof a.sun_path - 1, "/tmp/.X11-unix/X%d", display);
+        return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(n));
+    }
+
+    static bool WriteAll(int fd, const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = write(fd, data, size);
+            if (n <= 0) return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    static std::uint16_t U16(const std::string& b, std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    }
+    static std::size_t U32(const std::string& b, std::size_t at) {
+        return std::size_t(U16(b, at)) | std::size_t(U16(b, at + 2)) << 16;
+    }
+    static std::size_t Pad4(std::size_t n) { return (n + 3) & ~std::size_t(3); }
+
+    // One client's connection (little-endian, as the clients here are) and the server's.
+    struct Link {
+        int client = -1, server = -1;
+        std::string fromClient, fromServer;  // bytes short of a whole message
+        bool clientSetUp = false, serverSetUp = false;
+        std::uint16_t sequence = 0;             // of the client's last request
+        std::set<std::uint16_t> xkbQueries;     // requests that asked for XKB
+
+        // Whole requests go on to the server; the asking for XKB is noted.
+        bool FromClient() {
+            std::string& b = fromClient;
+            for (;;) {
+                std::size_t size = 0;
+                if (!clientSetUp) {
+                    if (b.size() < 12) return true;
+                    size = 12 + Pad4(U16(b, 6)) + Pad4(U16(b, 8));
+                } else {
+                    if (b.size() < 4) return true;
+                    size = 4 * std::size_t(U16(b, 2));
+                    if (size == 0) {  // a big request: its length follows
+                        if (b.size() < 8) return true;
+                        size = 4 * U32(b, 4);
+                    }
+                }
+                if (b.size() < size) return true;
+                if (!clientSetUp) {
+                    clientSetUp = true;
+                } else {
+                    ++sequence;
+                    constexpr unsigned char kQueryExtension = 98;
+                    static const std::string xkb = "XKEYBOARD";
+                    if (static_cast<unsigned char>(b[0]) == kQueryExtension && U16(b, 4) == xkb.size() &&
+                        b.compare(8, xkb.size(), xkb) == 0)
+                        xkbQueries.insert(sequence);
+                }
+                if (!WriteAll(server, b.data(), size)) return false;
+                b.erase(0, size);
+            }
+        }
+
+        // Whole replies, events and errors go on to the client; the answer about XKB says
+        // that it is not there.
+        bool FromServer() {
+            std::string& b = fromServer;
+            for (;;) {
+                std::size_t size = 0;
+                if (!serverSetUp) {
+                    if (b.size() < 8) return true;
+                    size = 8 + 4 * std::size_t(U16(b, 6));
+                } else {
+                    if (b.size() < 32) return true;
+                    const unsigned char type = static_cast<unsigned char>(b[0]);
+                    constexpr unsigned char kReply = 1, kGenericEvent = 35;
+                    size = type == kReply || (type & 0x7F) == kGenericEvent ? 32 + 4 * U32(b, 4) : 32;
+                }
+                if (b.size() < size) return true;
+                if (!serverSetUp)
+                    serverSetUp = true;
+                else if (static_cast<unsigned char>(b[0]) == 1 && xkbQueries.erase(U16(b, 2)))
+                    b[8] = b[9] = b[10] = b[11] = 0;  // present, its opcode, first event and error
+                if (!WriteAll(client, b.data(), size)) return false;
+                b.erase(0, size);
+            }
+        }
+    };
+
+    static void Serve(int serverDisplay, int report) {
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        int number = 100;
+        for (sockaddr_un a; number < 1000; ++number)
+            if (bind(listener, reinterpret_cast<sockaddr*>(&a), Address(number, a)) == 0) break;
+        if (number == 1000 || listen(listener, 8) != 0) return;
+        const std::string line = std::to_string(number) + "\n";
+        if (!WriteAll(report, line.data(), line.size())) return;
+        close(report);
+        std::vector<std::unique_ptr<Link>> links;
+        for (;;) {
+            std::vector<pollfd> polls{{listener, POLLIN, 0}};
+            for (const auto& l : links) {
+                polls.push_back({l->client, POLLIN, 0});
+                polls.push_back({l->server, POLLIN, 0});
+            }
+            if (poll(polls.data(), polls.size(), -1) < 0) return;
+            if (polls[0].revents & POLLIN) {
+                auto l = std::make_unique<Link>();
+                l->client = accept(listener, nullptr, nullptr);
+                l->server = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un a;
+                if (connect(l->server, reinterpret_cast<sockaddr*>(&a), Address(serverDisplay, a)) == 0)
+                    links.push_back(std::move(l));
+                else
+                    close(l->client), close(l->server);
+            }
+            for (std::size_t i = 0; 1 + 2 * i < polls.size(); ++i) {
+                Link& l = *links[i];
+                bool open = true;
+                char buf[65536];
+                for (const bool client : {true, false}) {
+                    const pollfd& p = polls[1 + 2 * i + (client ? 0 : 1)];
+                    if (!open || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t n = read(p.fd, buf, sizeof buf);
+                    if (n <= 0) {
+                        open = false;
+                        continue;
+                    }
+                    (client ? l.fromClient : l.fromServer).append(buf, static_cast<std::size_t>(n));
+                    open = client ? l.FromClient() : l.FromServer();
+                }
+                if (!open) {
+                    close(l.client);
+                    close(l.server);
+                    l.client = l.server = -1;
+                }
+            }
+            std::erase_if(links, [](const std::unique_ptr<Link>& l) { return l->client < 0; });
+        }
+    }
 };
 
 // What the child saw; written to the parent through a pipe.
@@ -95,7 +273,9 @@ struct Seen {
     int keyDowns = 0, keyUps = 0;             // the control's handlers for Right
     int keyUpsWhenHeld = 0;                   // keyUps once the held key was let go
     bool markerSeen = false;
+    bool xkb = false;               // Qt's connection found the XKB extension
     std::uint32_t clientFlags = 0;  // XKB per-client flags of Qt's own connection
+    int connectionError = -1;       // of Qt's connection at the end
 };
 
 class KeyCounter : public QObject {
@@ -162,16 +342,23 @@ void Fake(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key) {
     Sync(c);
 }
 
-// The child: a window with a focused field on the display; the key held through the test's
-// own connection until the server has repeated it, then let go, then a marker key whose
-// arrival shows that every event of the held key has been delivered.
-Seen HoldRightInAWindow(const std::string& display, bool asPairs) {
-    Seen seen;
-    auto fail = [&](const char* why) {
-        std::snprintf(seen.error, sizeof seen.error, "%s", why);
-        return seen;
+enum class Server { RepeatsWithoutReleases, RepeatsAsPairs, WithoutXkb };
+
+Seen Failed(Seen seen, const char* why) {
+    std::snprintf(seen.error, sizeof seen.error, "%s", why);
+    return seen;
+}
+
+// The child's start: the Qt application on qtDisplay, the form shown with its field focused
+// by the test's own connection to testDisplay (no window manager does it). Null with
+// seen.error set when that failed.
+xcb_connection_t* ShowFocused(KeyForm& form, const std::string& qtDisplay, const std::string& testDisplay,
+                              Seen& seen) {
+    auto fail = [&](const char* why) -> xcb_connection_t* {
+        seen = Failed(seen, why);
+        return nullptr;
     };
-    setenv("DISPLAY", display.c_str(), 1);
+    setenv("DISPLAY", qtDisplay.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static char name[] = "qt_x11_key_repeat_test";
     static char* argv[] = {name, nullptr};
@@ -179,7 +366,6 @@ Seen HoldRightInAWindow(const std::string& display, bool asPairs) {
     ui::qt::InstallQtBackend(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return fail("not on the xcb platform");
 
-    KeyForm form;
     form.keyDowns = &seen.keyDowns;
     form.keyUps = &seen.keyUps;
     form.Show();
@@ -189,47 +375,67 @@ Seen HoldRightInAWindow(const std::string& display, bool asPairs) {
                                window->windowHandle()->isExposed(); }))
         return fail("the window was never shown");
     QWidget* field = ui::qt::WidgetOf(form.Edit1);
-    KeyCounter counter(seen);
-    field->installEventFilter(&counter);
 
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    xcb_connection_t* c = xcb_connect(testDisplay.c_str(), nullptr);
     if (xcb_connection_has_error(c)) return fail("no connection of the test's own");
-    // No window manager gives the window the focus: the test does.
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
     Sync(c);
     if (!RunUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle() && field->hasFocus(); }))
         return fail("the field never got the focus");
+    return c;
+}
 
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* qtc = x11->connection();
+xcb_connection_t* QtConnection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The child: a window with a focused field on the display; the key held through the test's
+// own connection until the server has repeated it, then let go, then a marker key whose
+// arrival shows that every event of the held key has been delivered.
+Seen HoldRightInAWindow(const std::string& qtDisplay, const std::string& testDisplay, Server server) {
+    Seen seen;
+    KeyForm form;
+    xcb_connection_t* c = ShowFocused(form, qtDisplay, testDisplay, seen);
+    if (!c) return seen;
+    QWidget* field = ui::qt::WidgetOf(form.Edit1);
+    KeyCounter counter(seen);
+    field->installEventFilter(&counter);
+
+    xcb_connection_t* qtc = QtConnection();
+    if (!qtc) return Failed(seen, "no connection of Qt's");
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(qtc, &xcb_xkb_id);
+    seen.xkb = xkb && xkb->present;
+    if (seen.xkb) {
         const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
         std::unique_ptr<xcb_xkb_per_client_flags_reply_t, decltype(&std::free)> flags(
             xcb_xkb_per_client_flags_reply(qtc, xcb_xkb_per_client_flags(qtc, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0),
                                            nullptr),
             &std::free);
         if (flags) seen.clientFlags = flags->value;
-        if (asPairs)
+        if (server == Server::RepeatsAsPairs)
             std::free(xcb_xkb_per_client_flags_reply(
                 qtc, xcb_xkb_per_client_flags(qtc, XCB_XKB_ID_USE_CORE_KBD, flag, 0, 0, 0, 0), nullptr));
     }
 
     const xcb_keycode_t right = KeycodeOf(c, kRightSym), marker = KeycodeOf(c, kF12Sym);
-    if (!right || !marker) return fail("no key codes for Right and F12");
+    if (!right || !marker) return Failed(seen, "no key codes for Right and F12");
     const std::uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
     xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
     Sync(c);
 
     Fake(c, XCB_KEY_PRESS, right);
-    if (!RunUntil([&] { return seen.rightPresses >= 4; })) return fail("the server did not repeat the held key");
+    if (!RunUntil([&] { return seen.rightPresses >= 4; })) return Failed(seen, "the server did not repeat the held key");
     Fake(c, XCB_KEY_RELEASE, right);
     Fake(c, XCB_KEY_PRESS, marker);
     Fake(c, XCB_KEY_RELEASE, marker);
-    if (!RunUntil([&] { return seen.markerSeen; })) return fail("the marker key never arrived");
+    if (!RunUntil([&] { return seen.markerSeen; })) return Failed(seen, "the marker key never arrived");
     seen.keyUpsWhenHeld = seen.keyUps;
     // A tap with nothing after it: its key-up comes once the loop has nothing more to do.
     Fake(c, XCB_KEY_PRESS, right);
     Fake(c, XCB_KEY_RELEASE, right);
-    if (!RunUntil([&] { return seen.keyUps > seen.keyUpsWhenHeld; })) return fail("the tap's key-up never came");
+    if (!RunUntil([&] { return seen.keyUps > seen.keyUpsWhenHeld; })) return Failed(seen, "the tap's key-up never came");
+    seen.connectionError = xcb_connection_has_error(qtc);
     xcb_disconnect(c);
     return seen;
 }
@@ -267,28 +473,47 @@ Seen InChild(const std::function<Seen()>& body) {
     return seen;
 }
 
-class X11KeyRepeat : public ::testing::TestWithParam<bool> {};
+struct RepeatCase {
+    const char* name;
+    Server server;
+};
+
+std::ostream& operator<<(std::ostream& os, const RepeatCase& c) { return os << c.name; }
+
+class X11KeyRepeat : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(X11KeyRepeat, AHeldKeyRunsTheKeyUpHandlerOnce) {
-    const bool asPairs = GetParam();
-    Xvfb server;
+    const Server mode = GetParam().server;
+    // The go-between passes no descriptors: its server has no MIT-SHM, whose requests carry them.
+    Xvfb server(mode == Server::WithoutXkb ? std::vector<std::string>{"-extension", "MIT-SHM"}
+                                           : std::vector<std::string>{});
     ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
-    const Seen seen = InChild([&] { return HoldRightInAWindow(server.Display, asPairs); });
+    std::unique_ptr<XkbHidingProxy> proxy;
+    std::string qtDisplay = server.Display;
+    if (mode == Server::WithoutXkb) {
+        proxy = std::make_unique<XkbHidingProxy>(server.Display);
+        ASSERT_FALSE(proxy->Display.empty()) << "the go-between did not start";
+        qtDisplay = proxy->Display;
+    }
+    const Seen seen = InChild([&] { return HoldRightInAWindow(qtDisplay, server.Display, mode); });
     ASSERT_STREQ(seen.error, "");
-    // Asked for at start.
-    EXPECT_TRUE(seen.clientFlags & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT) << seen.clientFlags;
+    EXPECT_EQ(seen.connectionError, 0);  // the display kept
+    EXPECT_EQ(seen.xkb, mode != Server::WithoutXkb);
+    // Asked for at start where the server has XKB.
+    EXPECT_EQ(bool(seen.clientFlags & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT), seen.xkb) << seen.clientFlags;
     EXPECT_GE(seen.rightPresses, 5);  // the held key's four or more, then the tap's
     // A release with every press when the server sends pairs; otherwise one for the held key
     // and one for the tap.
-    EXPECT_EQ(seen.rightReleases, asPairs ? seen.rightPresses : 2);
+    EXPECT_EQ(seen.rightReleases, mode == Server::RepeatsWithoutReleases ? 2 : seen.rightPresses);
     EXPECT_EQ(seen.keyDowns, seen.rightPresses);
     EXPECT_EQ(seen.keyUpsWhenHeld, 1);
     EXPECT_EQ(seen.keyUps, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, X11KeyRepeat, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "RepeatsAsPairs" : "RepeatsWithoutReleases");
-                         });
+INSTANTIATE_TEST_SUITE_P(Server, X11KeyRepeat,
+                         ::testing::Values(RepeatCase{"RepeatsWithoutReleases", Server::RepeatsWithoutReleases},
+                                           RepeatCase{"RepeatsAsPairs", Server::RepeatsAsPairs},
+                                           RepeatCase{"ServerWithoutXkb", Server::WithoutXkb}),
+                         [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
