@@ -7,10 +7,15 @@
 // it has not) the backend asks for nothing, keeps its display, and the held key ends with one
 // key-up as well.
 //
+// A key's release waits until the server has said that the press of its pair is not coming;
+// a handler that runs meanwhile and lets the loop run (changing the cursor does) never has
+// the key-up run inside it.
+//
 // The window runs in a child process, which alone creates the Qt application on that
 // display; the test's own connection holds the key through XTEST.
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -34,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +282,10 @@ struct Seen {
     bool xkb = false;               // Qt's connection found the XKB extension
     std::uint32_t clientFlags = 0;  // XKB per-client flags of Qt's own connection
     int connectionError = -1;       // of Qt's connection at the end
+    // Beside a busy handler: D and U for the key-down and key-up of Right, H and h for the
+    // start and end of the handler, in the order they ran.
+    char order[16] = {};
+    int keyUpsInside = 0;  // key-ups that ran while the busy handler was under way
 };
 
 class KeyCounter : public QObject {
@@ -296,26 +306,73 @@ private:
 class KeyForm : public ui::TForm {
 public:
     ui::TEdit Edit1{this};
+    ui::TSpeedButton SpeedButton1{this};  // takes no focus: a click leaves the field focused
     int* keyDowns = nullptr;
     int* keyUps = nullptr;
+    std::function<void(char)> note;  // D for a key-down of Right, U for a key-up
     KeyForm() {
         SetCaption("keys");
         SetBounds(0, 0, 300 + FrameWidth(), 100 + FrameHeight());
         Edit1.SetBounds(8, 8, 200, 20);
-        Edit1.OnKeyDown = [this](ui::TObject*, ui::Word& key, ui::TShiftState) { if (key == ui::VK_RIGHT) ++*keyDowns; };
-        Edit1.OnKeyUp = [this](ui::TObject*, ui::Word& key, ui::TShiftState) { if (key == ui::VK_RIGHT) ++*keyUps; };
+        SpeedButton1.SetBounds(220, 8, 60, 25);
+        Edit1.OnKeyDown = [this](ui::TObject*, ui::Word& key, ui::TShiftState) { Noted(key, *keyDowns, 'D'); };
+        Edit1.OnKeyUp = [this](ui::TObject*, ui::Word& key, ui::TShiftState) { Noted(key, *keyUps, 'U'); };
     }
+
+private:
+    void Noted(ui::Word key, int& count, char what) {
+        if (key != ui::VK_RIGHT) return;
+        ++count;
+        if (note) note(what);
+    }
+};
+
+// Counts the markers that the backend asks the server for on a held release, as they reach
+// Qt (before the backend hears of them).
+class MarkerWatch : public QAbstractNativeEventFilter {
+public:
+    explicit MarkerWatch(xcb_connection_t* c) {
+        static const char name[] = "_UI_KEY_BATCH_END";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr), &std::free);
+        if (atom) atom_ = atom->atom;
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
+            reinterpret_cast<const xcb_client_message_event_t*>(e)->type == atom_)
+            ++Count;
+        return false;
+    }
+    int Count = 0;
+
+private:
+    xcb_atom_t atom_ = XCB_ATOM_NONE;
+};
+
+// An event filter of a function.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QEvent*)> watch) : watch_(std::move(watch)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        watch_(e);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> watch_;
 };
 
 // Runs the loop until the condition holds; false when it has not after a long while (a
 // guard against a hang, not a measure of anything).
-bool RunUntil(const std::function<bool()>& done) {
+bool RunUntil(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
+        loop.exec(flags);
     }
     return true;
 }
@@ -440,6 +497,119 @@ Seen HoldRightInAWindow(const std::string& qtDisplay, const std::string& testDis
     return seen;
 }
 
+// What comes right after the release: a click on the speed button, the window resized by
+// the test's connection, or that resizing and then the press of the release's pair (sent as
+// the server sends a repeat's press, with the release's time stamp), both sent the moment
+// the release reaches the field, so that the press comes after Qt has taken the release for
+// no repeat's, and the busy handler starts before the press has been handled.
+enum class Trigger { Click, Resize, ResizeBeforeThePair };
+
+// The child: Right pressed and released in the focused field, then at once the trigger. Its
+// handler is busy: it waits until the marker asked for on the release has reached Qt, then
+// changes the cursor to the hourglass and back 20 times, each time letting the loop run
+// (without the user's input). With the pair, Right is let go at last (sent as well). Then
+// F12, whose arrival shows that everything before it has been handled.
+Seen KeyUpBesideABusyHandler(const std::string& display, Trigger trigger) {
+    Seen seen;
+    KeyForm form;
+    xcb_connection_t* c = ShowFocused(form, display, display, seen);
+    if (!c) return seen;
+    QWidget* window = ui::qt::WidgetOf(form);
+    QWidget* button = ui::qt::WidgetOf(form.SpeedButton1);
+    xcb_connection_t* qtc = QtConnection();
+    if (!qtc || !button) return Failed(seen, "no connection of Qt's or no button");
+    MarkerWatch markers(qtc);
+    qApp->installNativeEventFilter(&markers);
+    bool f12 = false;
+    EventWatch keys([&](QEvent* e) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F12) f12 = true;
+    });
+    qApp->installEventFilter(&keys);
+
+    std::string order;
+    int depth = 0;
+    form.note = [&](char what) {
+        order += what;
+        if (what == 'U' && depth > 0) ++seen.keyUpsInside;
+    };
+    const int wider = form.ClientWidth() + 20;
+    bool armed = false;
+    auto busy = [&] {
+        if (!armed) return;
+        armed = false;
+        ++depth;
+        order += 'H';
+        RunUntil([&] { return markers.Count > 0; }, QEventLoop::ExcludeUserInputEvents);
+        for (int i = 0; i < 20; ++i) {
+            ui::Screen->SetCursor(ui::crHourGlass);
+            ui::Screen->SetCursor(ui::crDefault);
+        }
+        order += 'h';
+        --depth;
+    };
+    form.SpeedButton1.OnClick = [&](ui::TObject*) { busy(); };
+    form.OnResize = [&](ui::TObject*) {
+        if (form.ClientWidth() == wider) busy();
+    };
+
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto resize = [&] {
+        const std::uint32_t size[] = {std::uint32_t(window->width() + 20), std::uint32_t(window->height())};
+        xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    };
+    // A key event as the server makes it, sent to the window.
+    auto send = [&](std::uint8_t type, xcb_keycode_t key, xcb_timestamp_t time) {
+        xcb_key_press_event_t e{};
+        e.response_type = type;
+        e.detail = key;
+        e.time = time;
+        e.root = root;
+        e.event = xcb_window_t(window->winId());
+        e.same_screen = 1;
+        xcb_send_event(c, 0, e.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    };
+    xcb_timestamp_t released = 0;
+    EventWatch atTheRelease([&](QEvent* e) {
+        if (e->type() != QEvent::KeyRelease || released || trigger != Trigger::ResizeBeforeThePair) return;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Right) return;
+        released = xcb_timestamp_t(k->timestamp());
+        resize();
+        send(XCB_KEY_PRESS, xcb_keycode_t(k->nativeScanCode()), released);
+        Sync(c);
+    });
+    ui::qt::WidgetOf(form.Edit1)->installEventFilter(&atTheRelease);
+
+    const xcb_keycode_t right = KeycodeOf(c, kRightSym), f12Key = KeycodeOf(c, kF12Sym);
+    if (!right || !f12Key) return Failed(seen, "no key codes for Right and F12");
+    Fake(c, XCB_KEY_PRESS, right);
+    Fake(c, XCB_KEY_RELEASE, right);
+    armed = true;
+    if (trigger == Trigger::ResizeBeforeThePair) {
+        if (!RunUntil([&] { return order.find('h') != std::string::npos && seen.keyDowns == 2; }))
+            return Failed(seen, ("the handler or the pair's press never ran: " + order).c_str());
+        send(XCB_KEY_RELEASE, right, released + 40);
+        Sync(c);
+    } else if (trigger == Trigger::Click) {
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(at.x()), std::int16_t(at.y()), 0);
+        Fake(c, XCB_BUTTON_PRESS, 1);
+        Fake(c, XCB_BUTTON_RELEASE, 1);
+    } else {
+        resize();
+        Sync(c);
+    }
+    if (!RunUntil([&] { return order.find('h') != std::string::npos && seen.keyUps > 0; }))
+        return Failed(seen, ("the handler or the key-up never ran: " + order).c_str());
+    Fake(c, XCB_KEY_PRESS, f12Key);
+    Fake(c, XCB_KEY_RELEASE, f12Key);
+    if (!RunUntil([&] { return f12; })) return Failed(seen, "F12 never arrived");
+    std::snprintf(seen.order, sizeof seen.order, "%s", order.c_str());
+    qApp->removeNativeEventFilter(&markers);
+    xcb_disconnect(c);
+    return seen;
+}
+
 // Runs the body in a child process and hands back what it saw.
 Seen InChild(const std::function<Seen()>& body) {
     Seen seen;
@@ -515,5 +685,35 @@ INSTANTIATE_TEST_SUITE_P(Server, X11KeyRepeat,
                                            RepeatCase{"RepeatsAsPairs", Server::RepeatsAsPairs},
                                            RepeatCase{"ServerWithoutXkb", Server::WithoutXkb}),
                          [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+struct BusyCase {
+    const char* name;
+    Trigger trigger;
+    const char* order;
+};
+
+std::ostream& operator<<(std::ostream& os, const BusyCase& c) { return os << c.name; }
+
+// The click is the user's next step: the key-up comes before its handler. The resizing is
+// not a step at a control: its handler runs to its end, then the key-up; and a press of the
+// pair that it kept waiting still makes a repeat (a key-down and no key-up).
+class X11BusyHandler : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(X11BusyHandler, AHeldReleaseNeverRunsItsKeyUpInsideIt) {
+    Xvfb server;
+    ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    const Seen seen = InChild([&] { return KeyUpBesideABusyHandler(server.Display, GetParam().trigger); });
+    ASSERT_STREQ(seen.error, "");
+    EXPECT_EQ(seen.keyUpsInside, 0);
+    EXPECT_EQ(seen.keyUps, 1);
+    EXPECT_STREQ(seen.order, GetParam().order);
+    EXPECT_EQ(seen.keyDowns, static_cast<int>(std::count(GetParam().order, GetParam().order + std::strlen(GetParam().order), 'D')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, X11BusyHandler,
+                         ::testing::Values(BusyCase{"AClickRightAfter", Trigger::Click, "DUHh"},
+                                           BusyCase{"AResizingRightAfter", Trigger::Resize, "DHhU"},
+                                           BusyCase{"AResizingBeforeThePair", Trigger::ResizeBeforeThePair, "DHhDU"}),
+                         [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
