@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -619,17 +620,28 @@ QPalette ClassicPalette() {
 // as a release and a press of the same time stamp, and Qt takes such a release for a repeat
 // only when it has read the press already, which a busy machine delays. The server's XKB
 // extension sends repeats without the releases to a client that asks ("detectable
-// auto-repeat"): Qt's own connection asks once, at start. Elsewhere nothing is done.
+// auto-repeat"): Qt's own connection asks once, at start, where the server has the extension
+// and grants the flag. A request of an extension the server lacks would make libxcb close
+// the connection, so the server is asked first. Elsewhere, and on a server without it, the
+// held releases alone (KeyReleases) make one key-up of a held key.
 void AskForRepeatsWithoutReleases() {
 #if UI_ASK_DETECTABLE_REPEAT
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return;
-    // Qt has taken the extension into use on its connection; the request is harmless again
-    // and makes sure of it.
-    std::free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
-                                          nullptr));
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (!xkb || !xkb->present) return;
+    // Qt has taken the extension into use on its connection where it could; the request is
+    // harmless again and makes sure of it.
+    std::unique_ptr<xcb_xkb_use_extension_reply_t, decltype(&std::free)> use(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr),
+        &std::free);
+    if (!use || !use->supported) return;
     const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    std::unique_ptr<xcb_xkb_per_client_flags_reply_t, decltype(&std::free)> flags(
+        xcb_xkb_per_client_flags_reply(c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0), nullptr),
+        &std::free);
+    if (!flags || !(flags->supported & flag)) return;
     std::free(xcb_xkb_per_client_flags_reply(
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
 #endif

@@ -24,11 +24,6 @@ public:
 protected:
     int Border() const { return edit_.BorderStyleSingle ? 2 : 0; }
 
-    bool event(QEvent* e) override {
-        if (keys_.Filter(e)) return true;
-        return ControlWidget::event(e);
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), MapColor(edit_.Color()));
@@ -92,7 +87,6 @@ protected:
         update();
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (e->isAutoRepeat()) return;
         const Word key = VirtualKey(*e);
         if (key) Guarded([&] { edit_.UserKeyUp(key, ShiftOf(e->modifiers())); });
     }
@@ -113,7 +107,6 @@ protected:
 
 private:
     TEdit& edit_;
-    KeyReleases keys_{*this, edit_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
     int scroll_ = 0;
     String shownText_;
 };

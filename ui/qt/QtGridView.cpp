@@ -196,7 +196,6 @@ protected:
     }
 
     bool event(QEvent* e) override {
-        if (keys_.Filter(e)) return true;
         // With goTabs the grid takes Tab for itself instead of the form's focus walk.
         if (e->type() == QEvent::KeyPress && (grid_.Options & goTabs)) {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -217,14 +216,12 @@ protected:
             Guarded([&] { grid_.UserKeyPress(c); });
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (e->isAutoRepeat()) return;
         const Word key = VirtualKey(*e);
         if (key) Guarded([&] { grid_.UserKeyUp(key, ShiftOf(e->modifiers())); });
     }
 
 private:
     TStringGrid& grid_;
-    KeyReleases keys_{*this, grid_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
     QImage image_;
     bool dirty_ = true, rendering_ = false;
     bool pressed_ = false, skipRelease_ = false;

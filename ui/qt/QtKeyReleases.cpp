@@ -5,9 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <memory>
 
 #include "ui/qt/QtViews.h"
 
@@ -25,12 +24,38 @@ bool Pair(const QKeyEvent& release, const QKeyEvent& press) {
            release.timestamp() == press.timestamp();
 }
 
-std::vector<KeyReleases*>& Holders() {
-    static std::vector<KeyReleases*> holders;
-    return holders;
+// The release held back: one at a time, whichever view it came to.
+struct Held {
+    std::shared_ptr<QKeyEvent> release;  // null while none is
+    QPointer<KeyReleases> watch;         // of the view it came to
+    int level = 0;                       // the loop level it came in
+    std::uint32_t marker = 0;            // the marker asked for on it
+};
+
+Held& HeldRelease() {
+    static Held held;
+    return held;
+}
+
+// Settles the release held back: it is no repeat's. Its key-up runs at once when its loop
+// level is the current one and no handler runs there, else once the handler under way there
+// has returned (and a modal form that it opened has closed).
+void SettleHeld() {
+    Held& held = HeldRelease();
+    if (!held.release) return;
+    std::shared_ptr<QKeyEvent> release = std::move(held.release);
+    const QPointer<KeyReleases> watch = held.watch;
+    held.watch = nullptr;
+    Application->AfterEvent(
+        [release, watch] {
+            if (watch) watch->DeliverKeyUp(*release);
+        },
+        held.level);
 }
 
 #if UI_XCB_BATCH_ENDS
+void MarkerCame(std::uint32_t marker);
+
 // The end of a batch on an X server, known from the server itself: a marker event that the
 // server sends to Qt's own connection when it handles the request for it. The server makes
 // the release and the press of a repeat in one go, before it handles any request, and a
@@ -71,10 +96,7 @@ public:
         if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (m->window != window_ || m->type != atom_) return false;
-        // Qt has handled every event before the marker; it hands them to the widgets after
-        // this one, so the releases settle once that pass is over.
-        const std::uint32_t marker = m->data.data32[0];
-        for (KeyReleases* h : Holders()) h->MarkerCame(marker);
+        MarkerCame(m->data.data32[0]);
         return true;
     }
 
@@ -95,54 +117,104 @@ private:
     xcb_atom_t atom_ = XCB_ATOM_NONE;
     std::uint32_t asked_ = 0;
 };
+
+bool Waiting(std::uint32_t marker) {
+    const Held& held = HeldRelease();
+    return held.release && held.marker == marker;
+}
+
+// The marker asked for again once the handler under way has returned, behind whatever waits.
+void AskAgainAfterTheHandler(std::uint32_t marker) {
+    Application->AfterEvent([marker] {
+        if (Waiting(marker)) HeldRelease().marker = XcbBatchEnds::Get()->Ask();
+    });
+}
+
+// Qt hands the events before the marker to the widgets after it has read them all, so the
+// release settles once that pass is over. But a handler that lets the loop run may leave the
+// user's events for later (ExcludeUserInputEvents, as the hourglass cursor does): a marker
+// that comes then, or whose pass ends inside a handler, may have overtaken the press of a
+// pair, and is asked for again once the handler has returned.
+void MarkerCame(std::uint32_t marker) {
+    if (!Waiting(marker)) return;
+    if (Application->InEvent()) return AskAgainAfterTheHandler(marker);
+    QMetaObject::invokeMethod(
+        qApp,
+        [marker] {
+            if (!Waiting(marker)) return;
+            if (Application->InEvent())
+                AskAgainAfterTheHandler(marker);
+            else
+                SettleHeld();
+        },
+        Qt::QueuedConnection);
+}
 #endif
+
+// Where the batch ends: on X11 at the markers, elsewhere when the loop is about to wait for
+// more at its own level (not in a handler, which may have left the user's events waiting).
+void WatchBatchEnds() {
+    static const bool watching = [] {
+#if UI_XCB_BATCH_ENDS
+        if (XcbBatchEnds::Get()) return true;
+#endif
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread()))
+            QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [] {
+                if (!Application->InEvent()) SettleHeld();
+            });
+        return true;
+    }();
+    (void)watching;
+}
 
 }  // namespace
 
 KeyReleases::KeyReleases(QWidget& view, const TControl& control, KeyUp keyUp)
     : view_(view), control_(control), keyUp_(std::move(keyUp)) {
-    Holders().push_back(this);
-#if UI_XCB_BATCH_ENDS
-    if (XcbBatchEnds::Get()) return;
-#endif
-    // Elsewhere the batch ends when the loop is about to wait; the connection goes with the
-    // view.
-    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(view.thread()))
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, &view, [this] { Settle(); });
+    WatchBatchEnds();
+    view.installEventFilter(this);
 }
 
-KeyReleases::~KeyReleases() { std::erase(Holders(), this); }
+KeyReleases::~KeyReleases() {
+    // A release waiting when its view goes away reaches nothing.
+    Held& held = HeldRelease();
+    if (held.watch == this) {
+        held.release.reset();
+        held.watch = nullptr;
+    }
+}
 
-void KeyReleases::MarkerCame(std::uint32_t marker) {
-    if (!held_ || marker_ != marker) return;
-    QMetaObject::invokeMethod(
-        &view_, [this, marker] { if (held_ && marker_ == marker) Settle(); }, Qt::QueuedConnection);
+void KeyReleases::DeliverKeyUp(QKeyEvent& release) {
+    // A control going away lets go of its view before the view is hidden and deleted: it
+    // hears of nothing more.
+    if (WidgetOf(control_) != &view_) return;
+    keyUp_(release);
 }
 
 void KeyReleases::Hold(const QKeyEvent& release) {
-    held_.reset(static_cast<QKeyEvent*>(release.clone()));
+    Held& held = HeldRelease();
+    held.release.reset(static_cast<QKeyEvent*>(release.clone()));
+    held.watch = this;
+    held.level = Application->LoopLevel();
 #if UI_XCB_BATCH_ENDS
-    if (XcbBatchEnds* ends = XcbBatchEnds::Get()) marker_ = ends->Ask();
+    if (XcbBatchEnds* ends = XcbBatchEnds::Get()) held.marker = ends->Ask();
 #endif
 }
 
 bool KeyReleases::Settle() {
-    if (!held_) return true;
-    const std::unique_ptr<QKeyEvent> release = std::move(held_);
-    // A control going away lets go of its view before the view is hidden and deleted: it
-    // hears of nothing more.
-    if (WidgetOf(control_) != &view_) return true;
     const QPointer<QWidget> alive(&view_);
-    keyUp_(*release);
+    SettleHeld();
     return !alive.isNull();
 }
 
-bool KeyReleases::Filter(QEvent* e) {
+bool KeyReleases::eventFilter(QObject*, QEvent* e) {
+    Held& held = HeldRelease();
     switch (e->type()) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (held_ && Pair(*held_, *k)) {
-                held_.reset();
+            if (held.release && Pair(*held.release, *k)) {
+                held.release.reset();
+                held.watch = nullptr;
                 repeating_ = true;
             } else {
                 if (!Settle()) return true;
@@ -152,7 +224,7 @@ bool KeyReleases::Filter(QEvent* e) {
             return false;
         }
         case QEvent::ShortcutOverride:  // asked before each press
-            if (held_ && Pair(*held_, *static_cast<QKeyEvent*>(e))) return false;
+            if (held.release && Pair(*held.release, *static_cast<QKeyEvent*>(e))) return false;
             return !Settle();
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -166,13 +238,14 @@ bool KeyReleases::Filter(QEvent* e) {
         case QEvent::FocusOut:
         case QEvent::Hide:
             down_ = 0;
-            return !Settle();
+            [[fallthrough]];
+        case QEvent::FocusIn:
+            return held.watch == this && !Settle();
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
-        case QEvent::FocusIn:
         case QEvent::ContextMenu:
             return !Settle();
         default:

@@ -92,14 +92,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override {
         if (VirtualKey(*e) == 0) QPushButton::keyReleaseEvent(e);
     }
-    bool event(QEvent* e) override {
-        if (keys_.Filter(e)) return true;
-        return ControlWidget::event(e);
-    }
 
 private:
     TButton& button_;
-    KeyReleases keys_{*this, button_, [this](QKeyEvent& e) { keyReleaseEvent(&e); }};
 };
 
 // --- speed button --------------------------------------------------------------------------

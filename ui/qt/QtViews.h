@@ -55,18 +55,19 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 // false when it delivers none.
 bool KeyChar(const QKeyEvent& e, const TFont& font, char& out);
 
-// The key events of a view sorted into what the platform gives: a key held down repeats its
-// key-downs and ends with one key-up, whatever the load of the machine.
+// The key events of the controls' views sorted into what the platform gives: a key held
+// down repeats its key-downs and ends with one key-up, whatever the load of the machine.
 //
 // A window system may send each repeat as a release and a press with the same time stamp
 // (an X server does unless asked not to), and Qt marks such a release as a repeat only if
 // it has already read the press, which it often has not. A release that is not marked waits
 // until it is known whether the press of its pair follows:
-//  - the next event for the view settles it: the press of the same key with the same time
-//    stamp makes the two a repeat (the release is dropped, the press is a repeated
-//    key-down); any other key, mouse or focus event delivers the release first;
+//  - the next event settles it: the press of the same key with the same time stamp makes
+//    the two a repeat (the release is dropped, the press is a repeated key-down); any other
+//    key, mouse or wheel event at any control's view, or a focus event of its own view,
+//    delivers the release first, so that the key-up comes before what the user did next;
 //  - otherwise the end of the batch settles it: the release is delivered once every event
-//    that the window system had sent with it has reached the view.
+//    that the window system had sent with it has reached the views.
 // On X11 the server says when that is: holding a release asks it for a marker event on
 // Qt's own connection. The server makes a repeat's release and press in one go, before it
 // handles any request, and a connection gets its events in the order they were made, so
@@ -76,41 +77,49 @@ bool KeyChar(const QKeyEvent& e, const TFont& font, char& out);
 // dispatcher's aboutToBlock). Some dispatchers announce that at the start of every turn,
 // events waiting or not, so a release and its press read in two turns are not paired there;
 // the window systems met there (Wayland) make repeats in the program and mark them, so no
-// such pair comes. A call that only handles what is waiting (a handler
-// letting the loop run, a test) does not end it. A release without a time stamp (0: made by
-// a program, not by a window system) has no pair and is delivered at once.
+// such pair comes. A call that only handles what is waiting (a test) does not end it. A
+// release without a time stamp (0: made by a program, not by a window system) has no pair
+// and is delivered at once.
+//
+// A handler that lets the loop run (the hourglass cursor does, a message box does) may leave
+// the user's events for later, the press of a pair among them: a batch does not end inside a
+// handler (a marker that comes then is asked for again once it has returned). And a key-up
+// never runs inside another handler: a settled release is delivered once the handler that
+// runs at the loop level where it was held has returned, and after a modal form opened
+// meanwhile has closed (Application->AfterEvent).
 //
 // It also tells whether a press repeats a key held down: Qt marked it so, it is the press of
 // a pair, or its key is down already with no release in between (what a window system that
 // sends repeats without releases gives).
-class KeyReleases {
+//
+// Every control's view has one, watching the view's events; the release held back is one
+// for all of them.
+class KeyReleases : public QObject {
 public:
     using KeyUp = std::function<void(QKeyEvent&)>;
     // keyUp hands a release to the view's own handling (its keyReleaseEvent).
     KeyReleases(QWidget& view, const TControl& control, KeyUp keyUp);
-    ~KeyReleases();
+    ~KeyReleases() override;
     KeyReleases(const KeyReleases&) = delete;
     KeyReleases& operator=(const KeyReleases&) = delete;
 
-    // First thing in the view's event(): true when the event is taken here (a release held
-    // back or a repeat's release), so that the view does not handle it.
-    bool Filter(QEvent* e);
+    // Sees the view's events before it: takes a release held back or a repeat's release, so
+    // that the view does not handle it.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // While the view handles a key press: whether it repeats a key held down.
     bool Repeating() const { return repeating_; }
-    // The end of a batch on an X server: the marker of that number has come.
-    void MarkerCame(std::uint32_t marker);
+    // A settled release, to the view's own handling, unless its control has let go of it.
+    void DeliverKeyUp(QKeyEvent& release);
 
 private:
     void Hold(const QKeyEvent& release);
-    // Delivers a held release; false when the view went away meanwhile.
+    // Settles the release held back; false when the view went away meanwhile.
     bool Settle();
 
     QWidget& view_;
     const TControl& control_;
     KeyUp keyUp_;
-    std::unique_ptr<QKeyEvent> held_;
-    std::uint32_t marker_ = 0;  // the marker asked for on the held release
-    int down_ = 0;  // the key last pressed and not released since, or 0
+    int down_ = 0;  // the key last pressed at the view and not released since, or 0
     bool repeating_ = false;
 };
 
@@ -133,11 +142,13 @@ void ModelFocused(QWidget* widget);
 }  // namespace detail
 
 // Base of every control's widget: registers itself, is the control's view, places itself
-// at the control's geometry, and takes the hint and focus rules.
+// at the control's geometry, and takes the hint and focus rules and the holding of key
+// releases.
 template <class W>
 class ControlWidget : public W, public ControlView {
 public:
-    ControlWidget(TControl& control, QWidget* parent) : W(parent), control_(control) {
+    ControlWidget(TControl& control, QWidget* parent)
+        : W(parent), control_(control), keys_(*this, control, [this](QKeyEvent& e) { this->keyReleaseEvent(&e); }) {
         detail::Register(control, this);
         control.View = this;
         const bool focusable = dynamic_cast<TWinControl*>(&control) != nullptr;
@@ -192,6 +203,7 @@ protected:
     }
 
     TControl& control_;
+    KeyReleases keys_;
 };
 
 // Creates the widget for a control under parent (its parent control's widget).
