@@ -72,6 +72,8 @@ void RefuseWorkingCopy(const struct stat& held, const WorkingCopyFiles& files);
 // every listing of it decide on the file actually opened (RefuseWorkingCopy on its
 // descriptor), not on what the name held a moment before.
 ui::TFileCheck WorkingCopyCheck(const WorkingCopyFiles& files);
+// The check (if any), then the file that passed it recorded in `into`.
+ui::TFileCheck RecordingFile(FileIdentity& into, ui::TFileCheck check = {});
 
 class TForm1 : public ui::TForm {
 public:

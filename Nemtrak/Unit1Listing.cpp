@@ -105,13 +105,9 @@ void TForm1::ShowVorn(TListBox& list, const String& fileName, TProgressBar& bar,
     // line cannot be added; a listing started by a handler in between owns its own.
     // The file the list's lines come from is taken from the stream's own descriptor.
     FileIdentity opened;
-    const TFileCheck record = [&opened, &check](const struct stat& held) {
-        if (check) check(held);
-        opened = FileIdentity::Of(held);
-    };
     Listing self{list,
                  std::make_unique<TFileStream>(fileName, fmOpenReadWrite | fmShareExclusive, /*followLinks=*/!check,
-                                               record),
+                                               RecordingFile(opened, check)),
                  listings_};
     listings_ = &self;
     struct Done {

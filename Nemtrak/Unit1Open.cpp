@@ -2,6 +2,8 @@
 // beside the test subject.
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "Nemtrak/Unit1.h"
 #include "ui/Files.h"
 
@@ -67,6 +69,13 @@ void RefuseWorkingCopy(const struct stat& held, const WorkingCopyFiles& files) {
 
 TFileCheck WorkingCopyCheck(const WorkingCopyFiles& files) {
     return [files](const struct stat& held) { RefuseWorkingCopy(held, files); };
+}
+
+TFileCheck RecordingFile(FileIdentity& into, TFileCheck check) {
+    return [&into, check = std::move(check)](const struct stat& held) {
+        if (check) check(held);
+        into = FileIdentity::Of(held);
+    };
 }
 
 String WorkingCopyName(const String& subjectFileName) {
@@ -161,11 +170,7 @@ WorkingCopyFiles TForm1::HeldFiles() const {
 FileIdentity TForm1::MakeWorkingCopy(const WorkingCopyFiles& files) {
     FileIdentity made;
     TByteFile copy;
-    copy.AssignFile(files.Copy, /*followLinks=*/false,
-                    [&made, check = WorkingCopyCheck(files)](const struct stat& held) {
-                        check(held);
-                        made = FileIdentity::Of(held);
-                    });
+    copy.AssignFile(files.Copy, /*followLinks=*/false, RecordingFile(made, WorkingCopyCheck(files)));
     copy.Rewrite();
     TByteFile subject;
     subject.AssignFile(files.Subject, /*followLinks=*/true, SubjectCheck(files.Subject, files.SubjectFile));
